@@ -1,0 +1,107 @@
+#pragma once
+// Line-oriented descriptor text files: 8-bit bytes, CR LF written, CR LF or CR
+// alone read as a line end, 0x1A or the end of the bytes as the end of the text.
+// Nothing is converted. Every failure raises EInOutError.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "descriptor/InOutError.h"
+
+namespace rvt {
+
+// The file-system calls the writer makes, so tests can inject failures.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    virtual int Open(const char* path, int flags, unsigned mode);
+    virtual long Write(int fd, const void* data, std::size_t size);
+    virtual int Fsync(int fd);
+    virtual int Close(int fd);
+    virtual int Rename(const char* from, const char* to);
+    static FileOps& Default();
+};
+
+class TextReader {
+public:
+    // Reads the file at `path`. Raises EInOutError when it cannot be opened.
+    static TextReader OpenForReading(const std::string& path);
+    // Reads `bytes`, which must outlive the reader. Same code path as a file.
+    static TextReader FromBuffer(std::string_view bytes);
+
+    TextReader(TextReader&&) noexcept;
+    TextReader& operator=(TextReader&&) noexcept;
+    ~TextReader();
+
+    // Clears `out`, then reads one text line into it. On a read failure `out`
+    // holds what was read before it.
+    void ReadTextLine(std::string& out);
+    std::string ReadTextLine();
+    // Reads one integer line. Code 106 when its token is not an integer.
+    std::int32_t ReadNumberLine();
+    bool AtEndOfText();
+    void Close();
+
+private:
+    TextReader() = default;
+    bool Refill();          // false at the end of the bytes
+    bool AtSubOrEnd();      // true at 0x1A or the end; refills as needed
+    void SkipLineEnd();     // up to and including the next CR, then one LF
+
+    int fd_ = -1;
+    std::string path_;
+    std::vector<char> block_;
+    const char* cur_ = nullptr;
+    const char* end_ = nullptr;
+    bool sub_ = false;      // stopped at a 0x1A byte: nothing more is read
+};
+
+class TextWriter {
+public:
+    // Writes into a new file beside `path`; Close() puts it in place of `path`
+    // atomically. Until then, and after any failure, `path` stays as it was.
+    static TextWriter CreateForWriting(const std::string& path, FileOps& ops = FileOps::Default());
+
+    TextWriter(TextWriter&&) noexcept;
+    TextWriter& operator=(TextWriter&&) noexcept;
+    ~TextWriter();  // without Close(): the temporary file is removed
+
+    void WriteTextLine(std::string_view text);
+    void WriteNumberLine(std::int32_t value);
+    void Close();
+
+private:
+    TextWriter() = default;
+    void Flush();
+    [[noreturn]] void Fail(int err);
+    void Discard() noexcept;
+
+    FileOps* ops_ = nullptr;
+    int fd_ = -1;
+    int lockFd_ = -1;
+    std::string target_;
+    std::string temp_;
+    std::string pending_;
+};
+
+// Free-function forms, named as the programs use them.
+inline TextReader OpenForReading(const std::string& path) { return TextReader::OpenForReading(path); }
+inline TextWriter CreateForWriting(const std::string& path) { return TextWriter::CreateForWriting(path); }
+inline std::string ReadTextLine(TextReader& f) { return f.ReadTextLine(); }
+inline std::int32_t ReadNumberLine(TextReader& f) { return f.ReadNumberLine(); }
+inline bool AtEndOfText(TextReader& f) { return f.AtEndOfText(); }
+inline void WriteTextLine(TextWriter& f, std::string_view text) { f.WriteTextLine(text); }
+inline void WriteNumberLine(TextWriter& f, std::int32_t v) { f.WriteNumberLine(v); }
+inline void CloseFile(TextReader& f) { f.Close(); }
+inline void CloseFile(TextWriter& f) { f.Close(); }
+
+// Converts one number token; false when it is not an integer.
+bool ParseNumberToken(std::string_view token, std::int32_t& value);
+
+// What ReadNumberLine makes of `text` as a line of its own: the value, or
+// nullopt-like false when the text is not an integer. Blank text gives 0.
+bool NumberLineValue(std::string_view text, std::int32_t& value);
+
+}  // namespace rvt
