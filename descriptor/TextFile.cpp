@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -348,7 +349,7 @@ void TextWriter::Flush() {
     const char* p = pending_.data();
     std::size_t left = pending_.size();
     while (left > 0) {
-        const long n = ops_->Write(fd_, p, left);
+        const long n = ops_->Write(fd_, p, std::min<std::size_t>(left, kBlockSize));
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(errno);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "descriptor/InOutError.h"
@@ -30,6 +31,9 @@ public:
     static TextReader OpenForReading(const std::string& path);
     // Reads `bytes`, which must outlive the reader. Same code path as a file.
     static TextReader FromBuffer(std::string_view bytes);
+    template <class S>
+        requires std::is_same_v<S, std::string>
+    static TextReader FromBuffer(S&&) = delete;  // a temporary string would dangle
 
     TextReader(TextReader&&) noexcept;
     TextReader& operator=(TextReader&&) noexcept;
