@@ -43,9 +43,18 @@ public:
     virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) = 0;
 };
 
+// The caption of plain messages and of the exception box. InitDesktop sets
+// it; until then it is the application name.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
 // The caption and button texts of a box kind.
 QString BoxCaption(BoxKind kind);
 QStringList BoxButtons(BoxKind kind);
+
+// A design filter ("ini|*.ini|all|*.*") as Qt name filters ("ini (*.ini)",
+// "all (*)"); "*.*" means every file, as on the authoring system.
+QStringList QtNameFilters(const QString& designFilter);
 
 // The real dialogs: QMessageBox and Qt's own (non-native) QFileDialog.
 class QtDialogs : public IDialogs {

@@ -14,6 +14,9 @@ std::string ResolvePath(const std::string& stored);
 // followed). Directories and the empty path never count.
 bool FileExists(const std::string& stored);
 
+// $WINEPREFIX when set, otherwise ~/.wine; without trailing slash.
+std::string WinePrefix();
+
 // $WINEPREFIX (or ~/.wine) + "/drive_c/windows", without trailing slash.
 std::string WindowsDirectory();
 

@@ -1,0 +1,74 @@
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/Dialogs.h"
+
+namespace rvt::platform {
+
+namespace {
+const char* const kCenteredProperty = "rvtCenteredOnce";
+}
+
+void InitDesktop(QApplication& app, const QString& applicationTitle)
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), {QStringLiteral("Comic Neue")});
+
+    // The application name, not the display name: Qt appends a display name
+    // to every window title, which would change the titles others look for.
+    SetApplicationTitle(applicationTitle);
+    if (!applicationTitle.isEmpty())
+        QCoreApplication::setApplicationName(applicationTitle);
+
+    QPalette pal = app.palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Window, kColorBtnFace);
+        pal.setColor(g, QPalette::Button, kColorBtnFace);
+        pal.setColor(g, QPalette::WindowText, kColorWindowText);
+        pal.setColor(g, QPalette::ButtonText, kColorWindowText);
+        pal.setColor(g, QPalette::Text, kColorWindowText);
+        pal.setColor(g, QPalette::Shadow, kColor3DDkShadow);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Window, kColorBtnFace);
+    pal.setColor(QPalette::Disabled, QPalette::Button, kColorBtnFace);
+    pal.setColor(QPalette::Disabled, QPalette::Shadow, kColor3DDkShadow);
+    app.setPalette(pal);
+    app.setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
+}
+
+QFont DesignFont(const QString& family, int height, bool bold, bool italic)
+{
+    QFont f(family);
+    // Heights are pixels (negative in the design); never a zero size.
+    f.setPixelSize(std::max(1, height < 0 ? -height : height));
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+void CenterOverOnce(QWidget* w, const QWidget* main)
+{
+    if (!w || w->property(kCenteredProperty).toBool())
+        return;
+    QRect area;
+    if (main)
+        area = main->frameGeometry();
+    else if (const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    if (area.isEmpty())
+        return;
+    const QSize size = w->frameGeometry().size();
+    const int x = std::max(0, area.x() + (area.width() - size.width()) / 2);
+    const int y = std::max(0, area.y() + (area.height() - size.height()) / 2);
+    w->move(x, y);
+    w->setProperty(kCenteredProperty, true);
+}
+
+}  // namespace rvt::platform

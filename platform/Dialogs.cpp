@@ -1,0 +1,203 @@
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace rvt::platform {
+
+namespace {
+QString& TitleStore()
+{
+    static QString title;
+    return title;
+}
+}  // namespace
+
+QString ApplicationTitle()
+{
+    const QString& t = TitleStore();
+    return t.isEmpty() ? QCoreApplication::applicationName() : t;
+}
+
+void SetApplicationTitle(const QString& title) { TitleStore() = title; }
+
+QString BoxCaption(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Error: return QStringLiteral("Error");
+    case BoxKind::Confirmation: return QStringLiteral("Confirm");
+    case BoxKind::Plain:
+    case BoxKind::Exception: break;
+    }
+    return ApplicationTitle();
+}
+
+QStringList BoxButtons(BoxKind kind)
+{
+    if (kind == BoxKind::Confirmation)
+        return {QStringLiteral("&Yes"), QStringLiteral("&No")};
+    return {QStringLiteral("OK")};
+}
+
+QStringList QtNameFilters(const QString& designFilter)
+{
+    QStringList out;
+    if (designFilter.isEmpty())
+        return out;
+    const QStringList parts = designFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts[i];
+        const QString patternText = i + 1 < parts.size() ? parts[i + 1] : QString();
+        QStringList patterns;
+        for (QString p : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            // On the authoring system "*.*" also matches names without a dot.
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+            if (!p.isEmpty())
+                patterns << p;
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        out << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (kind) {
+    case BoxKind::Error: icon = QMessageBox::Critical; break;
+    case BoxKind::Confirmation: icon = QMessageBox::Question; break;
+    case BoxKind::Plain: icon = QMessageBox::NoIcon; break;
+    case BoxKind::Exception: icon = QMessageBox::Critical; break;
+    }
+    // Heap-allocated and watched: if the parent dies while the box is open,
+    // the parent takes the box with it and we must not delete it again.
+    QPointer<QMessageBox> box = new QMessageBox(icon, BoxCaption(kind), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = nullptr;
+    if (kind == BoxKind::Confirmation) {
+        yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(no);
+    } else {
+        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    box->exec();
+    BoxResult result = kind == BoxKind::Confirmation ? mrNo : mrOk;
+    if (box) {
+        if (yes && box->clickedButton() == yes)
+            result = mrYes;
+        delete box.data();
+    }
+    return result;
+}
+
+namespace {
+
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o, bool save)
+{
+    QPointer<QFileDialog> dlg = new QFileDialog(parent, o.title);
+    dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(!save && o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
+    const QStringList filters = QtNameFilters(o.filter);
+    if (!filters.isEmpty()) {
+        dlg->setNameFilters(filters);
+        const int idx = o.filterIndex >= 1 && o.filterIndex <= filters.size() ? o.filterIndex - 1 : 0;
+        dlg->selectNameFilter(filters[idx]);
+    }
+    if (!o.initialDir.isEmpty())
+        dlg->setDirectory(o.initialDir);
+    QString suffix = o.defaultExt;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (!suffix.isEmpty())
+        dlg->setDefaultSuffix(suffix);
+    if (!o.fileName.isEmpty())
+        dlg->selectFile(o.fileName);
+
+    std::optional<QString> chosen;
+    for (;;) {
+        if (dlg->exec() != QDialog::Accepted || !dlg)
+            break;
+        const QStringList files = dlg->selectedFiles();
+        if (files.isEmpty())
+            break;
+        const QFileInfo fi(files.first());
+        if (o.noReadOnlyReturn && fi.exists() && !fi.isWritable()) {
+            QMessageBox::warning(dlg, o.title.isEmpty() ? ApplicationTitle() : o.title,
+                                 QStringLiteral("%1\nThis file is set to read-only.\n"
+                                                "Try again with a different file name.")
+                                     .arg(fi.fileName()));
+            if (!dlg)
+                break;
+            continue;
+        }
+        chosen = fi.absoluteFilePath();
+        break;
+    }
+    delete dlg.data();
+    return chosen;
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const FileDialogOptions& o)
+{
+    return RunFileDialog(parent, o, false);
+}
+
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const FileDialogOptions& o)
+{
+    return RunFileDialog(parent, o, true);
+}
+
+BoxResult FakeDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
+{
+    boxes.push_back(Box{kind, BoxCaption(kind), text, BoxButtons(kind), parent});
+    if (onBox) {
+        const Box shown = boxes.back();  // onBox may show further boxes
+        onBox(shown);
+    }
+    if (!boxAnswers.empty()) {
+        const BoxResult r = boxAnswers.front();
+        boxAnswers.erase(boxAnswers.begin());
+        return r;
+    }
+    return kind == BoxKind::Confirmation ? mrYes : mrOk;
+}
+
+namespace {
+std::optional<QString> NextFileAnswer(std::vector<std::optional<QString>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    const std::optional<QString> r = std::move(answers.front());
+    answers.erase(answers.begin());
+    return r;
+}
+}  // namespace
+
+std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const FileDialogOptions& o)
+{
+    fileDialogs.push_back(FileDialog{false, o});
+    return NextFileAnswer(fileAnswers);
+}
+
+std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const FileDialogOptions& o)
+{
+    fileDialogs.push_back(FileDialog{true, o});
+    return NextFileAnswer(fileAnswers);
+}
+
+}  // namespace rvt::platform

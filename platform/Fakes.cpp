@@ -1,0 +1,54 @@
+#include "platform/Fakes.h"
+
+namespace rvt::platform {
+
+int FakeShell::ShellOpen(const std::string& storedPath)
+{
+    opened.push_back(storedPath);
+    if (results.empty())
+        return defaultResult;
+    const int r = results.front();
+    results.pop_front();
+    return r;
+}
+
+WindowId FakeDesktopWindows::FindWindowByTitle(const std::string& utf8Title)
+{
+    Call c{};
+    c.kind = Call::Find;
+    c.title = utf8Title;
+    calls.push_back(c);
+    for (const Known& k : windows)
+        if (k.title == utf8Title)
+            return k.id;
+    return 0;
+}
+
+bool FakeDesktopWindows::SetForegroundWindow(WindowId w)
+{
+    Call c{};
+    c.kind = Call::Foreground;
+    c.window = w;
+    calls.push_back(c);
+    return w != 0 && foregroundResult;
+}
+
+void FakeDesktopWindows::KeybdEvent(int virtualKey, bool keyUp)
+{
+    Call c{};
+    c.kind = Call::Key;
+    c.virtualKey = virtualKey;
+    c.keyUp = keyUp;
+    calls.push_back(c);
+}
+
+std::vector<FakeDesktopWindows::Call> FakeDesktopWindows::Keys() const
+{
+    std::vector<Call> keys;
+    for (const Call& c : calls)
+        if (c.kind == Call::Key)
+            keys.push_back(c);
+    return keys;
+}
+
+}  // namespace rvt::platform

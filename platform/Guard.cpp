@@ -1,0 +1,40 @@
+#include "platform/Guard.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "descriptor/TextCodec.h"
+#include "platform/Dialogs.h"
+#include "platform/Services.h"
+
+namespace rvt::platform {
+
+QString ExceptionBoxText(const QString& message)
+{
+    // Byte order: any non-ASCII last character has a last UTF-8 byte above '.'.
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Guarded(QWidget* owner, const std::function<void()>& handler)
+{
+    QString text;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& e) {
+        text = QString::fromStdString(rvt::DecodeForDisplay(e.what()));
+    } catch (...) {
+        text = QStringLiteral("Unknown exception");
+    }
+    QWidget* parent = owner ? owner->window() : QApplication::activeWindow();
+    try {
+        if (IDialogs* d = Platform().dialogs)
+            d->ShowBox(parent, BoxKind::Exception, ExceptionBoxText(text));
+    } catch (...) {
+        // Nothing may cross the event loop, not even a failing box.
+    }
+}
+
+}  // namespace rvt::platform

@@ -1,0 +1,197 @@
+#include "platform/Shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Files.h"
+
+extern char** environ;
+
+namespace rvt::platform {
+
+namespace {
+
+int CodeFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kShellFileNotFound;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY: return kShellAccessDenied;
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+    case E2BIG: return kShellOutOfResources;
+    case ENOEXEC: return kShellNoAssociation;
+    default: return kShellAccessDenied;
+    }
+}
+
+std::string Absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::string cwd = CurrentDirectory();
+    if (cwd.empty())
+        return {};
+    if (cwd.back() != '/')
+        cwd += '/';
+    return cwd + path;
+}
+
+bool WriteAll(int fd, const void* data, size_t n)
+{
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsNativeExecutable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char head[4] = {};
+    ssize_t n;
+    do {
+        n = ::read(fd, head, sizeof head);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
+        return true;
+    return n >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+int SpawnDetached(const std::string& path)
+{
+    // Everything the children need is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    char* const* envp = environ;
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        return CodeFromErrno(errno);
+
+    // Double fork: the middle child exits at once and is reaped here, so the
+    // program is adopted by init and never becomes our zombie. No SIGCHLD
+    // handler is involved, which keeps QProcess and GLib undisturbed.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(errPipe[0]);
+        ::close(errPipe[1]);
+        return CodeFromErrno(err);
+    }
+    if (middle == 0) {
+        ::close(errPipe[0]);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            const int err = errno;
+            WriteAll(errPipe[1], &err, sizeof err);
+            ::_exit(1);
+        }
+        if (child == 0) {
+            ::setsid();
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::signal(SIGCHLD, SIG_DFL);
+#ifdef SYS_close_range
+            // Our descriptors are not the program's business.
+            ::syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */);
+#endif
+            ::execve(path.c_str(), argv, envp);
+            const int err = errno;
+            WriteAll(errPipe[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(errPipe[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes on a successful exec; otherwise it carries errno.
+    int childErr = 0;
+    ssize_t n;
+    do {
+        n = ::read(errPipe[0], &childErr, sizeof childErr);
+    } while (n < 0 && errno == EINTR);
+    ::close(errPipe[0]);
+    if (n == sizeof childErr)
+        return CodeFromErrno(childErr);
+    return kShellStarted;
+}
+
+int OpenWithDefaultApplication(const std::string& absolutePath)
+{
+    GError* err = nullptr;
+    gchar* uri = g_filename_to_uri(absolutePath.c_str(), nullptr, &err);
+    if (!uri) {
+        g_clear_error(&err);
+        return kShellFileNotFound;
+    }
+    const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &err);
+    g_free(uri);
+    if (ok)
+        return kShellStarted;
+    int code = kShellNoAssociation;
+    if (err && err->domain == G_IO_ERROR) {
+        switch (err->code) {
+        case G_IO_ERROR_NOT_FOUND: code = kShellFileNotFound; break;
+        case G_IO_ERROR_PERMISSION_DENIED: code = kShellAccessDenied; break;
+        case G_IO_ERROR_NO_SPACE:
+        case G_IO_ERROR_TOO_MANY_OPEN_FILES: code = kShellOutOfResources; break;
+        default: code = kShellNoAssociation; break;
+        }
+    } else if (err && err->domain == G_SPAWN_ERROR) {
+        code = err->code == G_SPAWN_ERROR_NOMEM ? kShellOutOfResources : kShellNoAssociation;
+    }
+    g_clear_error(&err);
+    return code;
+}
+
+int RealShell::ShellOpen(const std::string& storedPath)
+{
+    if (storedPath.empty())
+        return kShellFileNotFound;
+    const std::string resolved = ResolvePath(storedPath);
+    struct stat st {};
+    if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
+        return resolved.empty() ? kShellFileNotFound : CodeFromErrno(errno);
+    const std::string absolute = Absolute(resolved);
+    if (absolute.empty())
+        return kShellFileNotFound;
+    if (IsNativeExecutable(absolute))
+        return SpawnDetached(absolute);
+    return OpenWithDefaultApplication(absolute);
+}
+
+}  // namespace rvt::platform

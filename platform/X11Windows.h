@@ -1,0 +1,36 @@
+#pragma once
+// Windows of other programs and synthesised keys through Xlib and XTest. The
+// Xlib headers stay in the .cpp file: their macros break other code.
+#include <memory>
+#include <string>
+
+#include "platform/Services.h"
+
+namespace rvt::platform {
+
+class X11DesktopWindows : public IDesktopWindows {
+public:
+    X11DesktopWindows();
+    ~X11DesktopWindows() override;
+    X11DesktopWindows(const X11DesktopWindows&) = delete;
+    X11DesktopWindows& operator=(const X11DesktopWindows&) = delete;
+
+    // Exact title, _NET_WM_NAME or else WM_NAME; 0 when none or no X11.
+    WindowId FindWindowByTitle(const std::string& utf8Title) override;
+    // Activates `w` and waits, bounded, until it holds the input focus.
+    // True once it does.
+    bool SetForegroundWindow(WindowId w) override;
+    // XTest key press or release; nothing without X11.
+    void KeybdEvent(int virtualKey, bool keyUp) override;
+
+    // True when Qt runs on xcb and a display could be opened.
+    bool Available();
+    // How long SetForegroundWindow waits for the focus under a window manager.
+    int focusWaitMs = 500;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace rvt::platform
