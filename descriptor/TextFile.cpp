@@ -136,6 +136,7 @@ TextReader TextReader::OpenForReading(const std::string& path) {
         r.fd_ = -1;
         throw EInOutError(ioerr::AccessDenied);
     }
+    if (S_ISREG(st.st_mode)) r.fileSize_ = static_cast<std::uint64_t>(st.st_size);
     // Tell our own writers that the file is being read (advisory only).
     (void)::flock(r.fd_, LOCK_SH | LOCK_NB);
     r.block_.resize(kBlockSize);
@@ -170,6 +171,8 @@ TextReader& TextReader::operator=(TextReader&& o) noexcept {
             end_ = o.end_;
         }
         sub_ = o.sub_;
+        fileSize_ = o.fileSize_;
+        fileRead_ = o.fileRead_;
     }
     return *this;
 }
@@ -186,6 +189,7 @@ bool TextReader::Refill() {
     for (;;) {
         const ssize_t n = ::read(fd_, block_.data(), block_.size());
         if (n > 0) {
+            fileRead_ += static_cast<std::uint64_t>(n);
             cur_ = block_.data();
             end_ = cur_ + n;
             return true;
@@ -225,20 +229,28 @@ void TextReader::SkipLineEnd() {
 
 void TextReader::ReadTextLine(std::string& out) {
     out.clear();
+    bool spilled = false;
     for (;;) {
-        if (AtSubOrEnd()) return;
+        if (AtSubOrEnd()) break;
         const char* stop = FindLineStop(cur_, end_);
         out.append(cur_, stop);
         cur_ = stop;
-        if (stop == end_) continue;
+        if (stop == end_) {
+            // A line longer than a block: room for the rest of the file at
+            // once instead of repeated doubling. Untouched room costs no memory.
+            if (!spilled && fileSize_ > fileRead_) out.reserve(out.size() + (fileSize_ - fileRead_) + 1);
+            spilled = true;
+            continue;
+        }
         if (*stop == SUB) {
             sub_ = true;
-            return;
+            break;
         }
         ++cur_;
         if (!AtSubOrEnd() && *cur_ == LF) ++cur_;
-        return;
+        break;
     }
+    if (spilled && out.capacity() > 2 * out.size() + kBlockSize) out.shrink_to_fit();
 }
 
 std::string TextReader::ReadTextLine() {

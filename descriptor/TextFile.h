@@ -60,6 +60,8 @@ private:
     const char* cur_ = nullptr;
     const char* end_ = nullptr;
     bool sub_ = false;      // stopped at a 0x1A byte: nothing more is read
+    std::uint64_t fileSize_ = 0;   // regular files only; a hint for long lines
+    std::uint64_t fileRead_ = 0;   // bytes taken from the file so far
 };
 
 class TextWriter {
