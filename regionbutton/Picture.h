@@ -1,0 +1,43 @@
+#pragma once
+// A picture object: holds one bitmap or nothing, and reports every change.
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class TPicture {
+public:
+    using TChangeEvent = std::function<void(TPicture* Sender)>;
+
+    TPicture() = default;
+    explicit TPicture(const QImage& image) { Store(image); }
+    // The change notification is bound to the owner's object, so it is not copied.
+    TPicture(const TPicture& other) : bitmap_(other.bitmap_) {}
+    TPicture& operator=(const TPicture&) = delete;
+
+    // Empty when it holds no graphic.
+    bool Empty() const { return bitmap_.isNull(); }
+    int Width() const { return bitmap_.width(); }
+    int Height() const { return bitmap_.height(); }
+
+    // The bitmap view: 32-bit RGB, the top byte always 0xff. Null when empty.
+    const QImage& Bitmap() const { return bitmap_; }
+
+    // Copies the source's graphic, or empties this picture when the source is
+    // null or empty. Fires OnChange.
+    void Assign(const TPicture* source);
+    // Holds a copy of `image` as a bitmap (a null image empties). Fires OnChange.
+    void SetGraphic(const QImage& image);
+    // Loads a picture file or a Qt resource (":/buttons/play_idle.bmp"). On
+    // failure the picture stays as it was and false is returned.
+    bool LoadFromFile(const QString& path);
+    void Clear() { SetGraphic(QImage()); }
+
+    void SetOnChange(TChangeEvent handler) { onChange_ = std::move(handler); }
+
+private:
+    void Store(const QImage& image);
+    void Changed();
+
+    QImage bitmap_;
+    TChangeEvent onChange_;
+};
