@@ -1,0 +1,184 @@
+#include "editor/Controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "platform/Desktop.h"
+
+static void InitEditorQrc() { Q_INIT_RESOURCE(editor); }
+
+namespace rvt::editor {
+
+namespace {
+
+// A CR would end the line in the descriptor and shift every later field, so a
+// pasted or typed one never enters a single-line field.
+void KeepSingleLine(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+        if (!text.contains(QLatin1Char('\r'))) return;
+        int pos = e->cursorPosition();
+        pos -= text.left(pos).count(QLatin1Char('\r'));
+        e->setText(QString(text).remove(QLatin1Char('\r')));
+        e->setCursorPosition(pos);
+    });
+}
+
+void Place(QWidget* w, const char* name, QRect r) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(r);
+}
+
+// Captions size themselves to their text, so a wider face never cuts one off.
+void FitWidth(QWidget* w) { w->resize(std::max(w->width(), w->sizeHint().width()), w->height()); }
+
+void SetFieldColours(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, platform::kColor3DDkShadow);
+    for (auto g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::Text, kLime);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+QFont SansFont(int px, bool bold) {
+    QFont f = platform::DesignFont(QStringLiteral("MS Sans Serif"), px, bold);
+    // The windows were laid out for that face's metrics; Liberation Sans has
+    // nearly the same widths, so prefer it where it is installed.
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("MS Sans Serif")});
+    return f;
+}
+
+void SetTextColor(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    for (auto g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::WindowText, c);
+        p.setColor(g, QPalette::ButtonText, c);
+        p.setColor(g, QPalette::Text, c);
+    }
+    w->setPalette(p);
+}
+
+void SetBackground(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(w->backgroundRole(), c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
+                  const QColor& colour, bool transparent) {
+    auto* l = new QLabel(text, parent);
+    Place(l, name, r);
+    l->setFont(f);
+    SetTextColor(l, colour);
+    if (!transparent) SetBackground(l, kBlack);
+    FitWidth(l);
+    return l;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f) {
+    auto* e = new QLineEdit(text, parent);
+    Place(e, name, r);
+    e->setFont(f);
+    SetFieldColours(e);
+    KeepSingleLine(e);
+    return e;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringList& items, const QString& text,
+                     const QFont& f) {
+    auto* c = new QComboBox(parent);
+    Place(c, name, r);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    c->setFont(f);
+    SetFieldColours(c);
+    KeepSingleLine(c->lineEdit());
+    SetComboText(c, text);
+    return c;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f) {
+    auto* b = new QPushButton(text, parent);
+    Place(b, name, r);
+    b->setFont(f);
+    SetTextColor(b, kBlack);
+    // Enter on a focused button clicks that button, as on the authoring system.
+    b->setAutoDefault(true);
+    return b;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, QRect r, const QString& caption) {
+    auto* g = new QGroupBox(caption, parent);
+    Place(g, name, r);
+    g->setFont(SansFont(13, true));
+    SetTextColor(g, kYellow);
+    SetBackground(g, kBlack);
+    return g;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect r, const QString& text) {
+    auto* b = new QRadioButton(text, parent);
+    Place(b, name, r);
+    b->setFont(SansFont(13));
+    SetTextColor(b, kLime);
+    return b;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
+                     const QColor& colour) {
+    auto* b = new QCheckBox(text, parent);
+    Place(b, name, r);
+    b->setFont(f);
+    SetTextColor(b, colour);
+    SetBackground(b, kBlack);
+    FitWidth(b);
+    return b;
+}
+
+QFrame* MakeBevelFrame(QWidget* parent, const char* name, QRect r, BevelStyle style) {
+    auto* f = new QFrame(parent);
+    Place(f, name, r);
+    f->setFrameStyle(QFrame::Box | (style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken));
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return f;
+}
+
+QFrame* MakeBevelLine(QWidget* parent, const char* name, QRect r) {
+    auto* f = new QFrame(parent);
+    Place(f, name, r);
+    f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return f;
+}
+
+QLabel* MakeImage(QWidget* parent, const char* name, QRect r, const QString& resource) {
+    auto* l = new QLabel(parent);
+    Place(l, name, r);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setPixmap(QPixmap(resource));
+    return l;
+}
+
+void SetComboText(QComboBox* box, const QString& text) {
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void InitEditorResources() {
+    static const bool once = (InitEditorQrc(), true);
+    (void)once;
+}
+
+}  // namespace rvt::editor

@@ -1,0 +1,56 @@
+#pragma once
+// Small builders for the designed controls: fixed places, fonts and colours.
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+class QCheckBox;
+class QRadioButton;
+class QGroupBox;
+class QComboBox;
+class QAbstractButton;
+
+namespace rvt::editor {
+
+inline const QColor kBlack{0, 0, 0};
+inline const QColor kLime{0, 0xFF, 0};
+inline const QColor kYellow{0xFF, 0xFF, 0};
+inline const QColor kRed{0xFF, 0, 0};
+
+// "MS Sans Serif" at `px` pixels.
+QFont SansFont(int px, bool bold = false);
+
+// Text colour while enabled; disabled controls keep the platform's grey.
+void SetTextColor(QWidget* w, const QColor& c);
+void SetBackground(QWidget* w, const QColor& c);
+
+// Every builder names the control (objectName) and places it.
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
+                  const QColor& colour, bool transparent = true);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f);
+QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringList& items, const QString& text,
+                     const QFont& f);
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, QRect r, const QString& caption);
+QRadioButton* MakeRadio(QWidget* parent, const char* name, QRect r, const QString& text);
+QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
+                     const QColor& colour);
+enum class BevelStyle { Lowered, Raised };
+QFrame* MakeBevelFrame(QWidget* parent, const char* name, QRect r, BevelStyle style);
+QFrame* MakeBevelLine(QWidget* parent, const char* name, QRect r);
+// A picture drawn unscaled from its top-left corner.
+QLabel* MakeImage(QWidget* parent, const char* name, QRect r, const QString& resource);
+
+// Sets the text of an editable combo box from code (no change handler runs).
+void SetComboText(QComboBox* box, const QString& text);
+
+// The editor's pictures live in its resources; call before using them.
+void InitEditorResources();
+
+}  // namespace rvt::editor

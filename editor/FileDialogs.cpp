@@ -1,0 +1,26 @@
+#include "editor/FileDialogs.h"
+
+#include "platform/Services.h"
+
+namespace rvt::editor {
+
+TFileDialog::TFileDialog(Kind k, platform::FileDialogOptions options)
+    : kind(k), Options(std::move(options)), FileName(Options.fileName) {}
+
+bool TFileDialog::Execute(QWidget* parent) {
+    platform::IDialogs* dialogs = platform::Platform().dialogs;
+    if (!dialogs) return false;
+    Options.fileName = FileName;
+    const auto chosen = kind == Save ? dialogs->SaveFileName(parent, Options) : dialogs->OpenFileName(parent, Options);
+    if (!chosen) return false;
+    FileName = *chosen;
+    return true;
+}
+
+QString DefaultApplicationTitle(const QString& programFileName) {
+    QString name = programFileName.section(QLatin1Char('.'), 0, 0);
+    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+}  // namespace rvt::editor

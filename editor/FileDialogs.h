@@ -1,0 +1,30 @@
+#pragma once
+// The editor's open and save dialogs. Each remembers the name last chosen in
+// it and proposes it next time; all of them run through the dialogs service.
+#include <QString>
+
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+namespace rvt::editor {
+
+class TFileDialog {
+public:
+    enum Kind { Open, Save };
+    TFileDialog(Kind kind, platform::FileDialogOptions options);
+
+    // Shows the dialog; false when cancelled. On success FileName holds the
+    // chosen absolute name.
+    bool Execute(QWidget* parent);
+
+    Kind kind;
+    platform::FileDialogOptions Options;
+    QString FileName;
+};
+
+// The program's title where none is set: the program file's name up to its
+// first dot, every character after the first in lower case.
+QString DefaultApplicationTitle(const QString& programFileName);
+
+}  // namespace rvt::editor
