@@ -1,0 +1,96 @@
+// The launcher's button pictures: the committed resources, and what the
+// generator draws today, follow the same rules.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "regionbutton/ButtonArt.h"
+#include "regionbutton/PictureShape.h"
+
+namespace {
+
+int ColourDistance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Checks one button's idle and hover pictures in `dir` ("<name>_idle.bmp" ...).
+void CheckButton(const QString& dir, TButtonArt art) {
+    const QSize size = ButtonArtSize(art);
+    QImage pics[2];
+    for (int hover = 0; hover < 2; ++hover) {
+        const QString path = dir + QStringLiteral("/%1_%2.bmp").arg(QLatin1String(ButtonArtName(art)),
+                                                                    hover ? QStringLiteral("hover") : QStringLiteral("idle"));
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray b = file.readAll();
+        ASSERT_GE(b.size(), 54);
+        const auto* d = reinterpret_cast<const uchar*>(b.constData());
+        EXPECT_EQ(b.left(2), QByteArray("BM"));
+        EXPECT_EQ(qFromLittleEndian<qint32>(d + 18), size.width());
+        EXPECT_EQ(std::abs(qFromLittleEndian<qint32>(d + 22)), size.height());
+        EXPECT_EQ(qFromLittleEndian<quint16>(d + 28), 24) << "24 bits per pixel";
+        EXPECT_EQ(qFromLittleEndian<quint32>(d + 30), 0u) << "uncompressed";
+        pics[hover] = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(pics[hover].size(), size);
+        EXPECT_EQ(pics[hover].pixel(0, 0), kButtonKeyColour);
+    }
+    const QImage& idle = pics[0];
+    const QImage& hover = pics[1];
+
+    // The same cut-away area; kept pixels clearly unlike the key; a hover
+    // state that shows.
+    int kept = 0, changed = 0, nearKey = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb i = idle.pixel(x, y), h = hover.pixel(x, y);
+            ASSERT_EQ(i == kButtonKeyColour, h == kButtonKeyColour) << "pixel " << x << "," << y;
+            if (i == kButtonKeyColour) continue;
+            ++kept;
+            if (ColourDistance(i, kButtonKeyColour) < 96 || ColourDistance(h, kButtonKeyColour) < 96) ++nearKey;
+            if (ColourDistance(i, h) > 60) ++changed;
+        }
+    EXPECT_EQ(nearKey, 0) << "edge pixels close to the cut-away colour";
+    const int pixels = size.width() * size.height();
+    EXPECT_GT(kept, pixels * 6 / 10) << "a button, not a speck";
+    EXPECT_LT(kept, pixels) << "a shaped button";
+    EXPECT_GT(changed, kept / 3) << "hover looks different";
+    EXPECT_TRUE((*PictureShape(idle) ^ *PictureShape(hover)).isEmpty());
+}
+
+class ButtonArtwork : public ::testing::TestWithParam<TButtonArt> {};
+
+TEST_P(ButtonArtwork, CommittedPicturesFollowTheRules) {
+    InitButtonArt();
+    CheckButton(QStringLiteral(":/buttons"), GetParam());
+    EXPECT_FALSE(LoadButtonArt(GetParam(), true).isNull());
+    EXPECT_EQ(ButtonArtPath(GetParam(), false),
+              QStringLiteral(":/buttons/%1_idle.bmp").arg(QLatin1String(ButtonArtName(GetParam()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonArtwork, ::testing::ValuesIn(kAllButtonArt),
+                         [](const ::testing::TestParamInfo<TButtonArt>& p) {
+                             return std::string(ButtonArtName(p.param));
+                         });
+
+TEST(ButtonArtGenerator, DrawsPicturesThatFollowTheRules) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess gen;
+    gen.start(QStringLiteral(RVT_ARTGEN), {out.path()});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    ASSERT_EQ(gen.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 12);
+    for (TButtonArt art : kAllButtonArt) {
+        SCOPED_TRACE(ButtonArtName(art));
+        CheckButton(out.path(), art);
+    }
+}
+
+}  // namespace
