@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -285,6 +286,36 @@ QImage DecodeGifFirstFrame(GifFileType* gif)
     }
 }
 
+// ---- BMP --------------------------------------------------------------------
+
+long long ReadLe(const unsigned char* p, int n, bool isSigned)
+{
+    unsigned long long v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    if (isSigned && n == 4)
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return static_cast<long long>(v);
+}
+
+// Qt's reader reports no size for a bitmap it will not read; the header says
+// what a hostile file claims, so the refusal can say so.
+void CheckBitmapHeader(const unsigned char* p, std::size_t size)
+{
+    if (size < 26 || p[0] != 'B' || p[1] != 'M')
+        return;
+    const long long headerSize = ReadLe(p + 14, 4, false);
+    long long w = 0, h = 0;
+    if (headerSize == 12) {
+        w = ReadLe(p + 18, 2, false);
+        h = ReadLe(p + 20, 2, false);
+    } else {
+        w = ReadLe(p + 18, 4, true);
+        h = ReadLe(p + 22, 4, true);
+    }
+    CheckPixelCount(w < 0 ? -w : w, h < 0 ? -h : h);
+}
+
 }  // namespace
 
 QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
@@ -326,6 +357,8 @@ QImage DecodeQtFormat(const char* format, const char* data, std::size_t size)
 {
     const bool icon = std::strcmp(format, "ico") == 0;
     const std::string invalid = icon ? "Invalid icon image" : "Invalid bitmap image";
+    if (!icon)
+        CheckBitmapHeader(reinterpret_cast<const unsigned char*>(data), size);
     if (size > std::size_t(std::numeric_limits<int>::max()))
         throw EInvalidGraphic(invalid + ": the file is too large");
     QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));

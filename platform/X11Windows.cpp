@@ -265,6 +265,8 @@ X11DesktopWindows::~X11DesktopWindows() = default;
 
 bool X11DesktopWindows::Available() { return d_->Open() != nullptr; }
 
+bool X11DesktopWindows::WindowManagerRunning() { return d_->Open() && d_->WindowManagerRunning(); }
+
 WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title)
 {
     Display* dpy = d_->Open();

@@ -25,6 +25,8 @@ public:
 
     // True when Qt runs on xcb and a display could be opened.
     bool Available();
+    // True when an EWMH window manager runs (its check window is alive).
+    bool WindowManagerRunning();
     // How long SetForegroundWindow waits for the focus under a window manager.
     int focusWaitMs = 500;
 

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // These tests need no screen; the X11 ones have their own binary.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The shell tests' default application lives in this folder. GIO reads
+    // these once, so they are set before anything starts.
+    setenv("XDG_DATA_HOME", RVT_TEST_XDG_DIR "/data", 1);
+    setenv("XDG_CONFIG_HOME", RVT_TEST_XDG_DIR "/config", 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

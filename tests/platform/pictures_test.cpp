@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <cstring>
+
+#include "PictureMakers.h"
+#include "TestSupport.h"
+#include "descriptor/InOutError.h"
+#include "platform/Guard.h"
+#include "platform/Pictures.h"
+
+using namespace rvt::platform;
+using namespace rvt::test;
+
+namespace {
+
+// Bytes of a little-endian integer.
+std::string Le(uint32_t v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += char((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A Windows bitmap header; `pixelData` follows the palette.
+std::string Bmp(int w, int h, int bits, int compression, const std::vector<QRgb>& palette, const std::string& pixelData)
+{
+    std::string pal;
+    for (QRgb c : palette)
+        pal += std::string{char(qBlue(c)), char(qGreen(c)), char(qRed(c)), '\0'};
+    const uint32_t off = 14 + 40 + uint32_t(pal.size());
+    return "BM" + Le(off + uint32_t(pixelData.size()), 4) + Le(0, 4) + Le(off, 4) + Le(40, 4) + Le(uint32_t(w), 4) +
+           Le(uint32_t(h), 4) + Le(1, 2) + Le(uint32_t(bits), 2) + Le(uint32_t(compression), 4) +
+           Le(uint32_t(pixelData.size()), 4) + Le(0, 4) + Le(0, 4) + Le(uint32_t(palette.size()), 4) + Le(0, 4) + pal +
+           pixelData;
+}
+
+// Colours survive lossy coding only approximately.
+bool Near(QRgb a, QColor b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+QImage Marker()
+{
+    QImage m(3, 3, QImage::Format_RGB32);
+    m.fill(Qt::magenta);
+    return m;
+}
+
+struct PictureFiles : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+    void SetUp() override { cwd = std::make_unique<ScopedCwd>(dir.path); }
+    void TearDown() override { cwd.reset(); }
+    void Write(const std::string& name, const std::string& bytes) { WriteBytes(dir / name, bytes); }
+
+    // Loading must fail with `fragment` in the message and leave the picture alone.
+    template <class E = EInvalidGraphic>
+    void ExpectRefused(const std::string& stored, const std::string& fragment)
+    {
+        QImage target = Marker();
+        try {
+            LoadPicture(stored, target);
+            ADD_FAILURE() << stored << " loaded";
+        } catch (const E& e) {
+            EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << stored << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << stored << ": wrong error kind: " << e.what();
+        }
+        EXPECT_EQ(target, Marker()) << stored << ": the picture shown before must stay";
+    }
+};
+
+TEST_F(PictureFiles, TheExtensionChoosesTheDecoderWithoutRegardToCase)
+{
+    const QImage pic = TwoColourPicture(16, 8);
+    const std::string gif = MakeGif(16, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                    {GifFrame{0, 0, 16, 8, std::vector<uint8_t>(128, 1), {}, false, -1}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"thumb.JPG", MakeJpeg(pic)}, {"a.jpeg", MakeJpeg(pic)},       {"b.JpG", MakeJpeg(pic)},
+        {"c.bmp", QtEncoded(pic, "BMP")}, {"d.BMP", QtEncoded(pic, "BMP")}, {"e.ico", QtEncoded(pic, "ICO")},
+        {"f.GIF", gif},                {"g.gif", gif},
+    };
+    for (const Case& c : cases) {
+        Write(c.name, c.bytes);
+        QImage target;
+        ASSERT_NO_THROW(LoadPicture(c.name, target)) << c.name;
+        EXPECT_EQ(target.size(), QSize(16, 8)) << c.name;
+    }
+    // Stored paths resolve as everywhere else: backslashes, any case.
+    Write("Covers/Front.jpg", MakeJpeg(pic));
+    QImage target;
+    LoadPicture("COVERS\\FRONT.JPG", target);
+    EXPECT_EQ(target.size(), QSize(16, 8));
+}
+
+TEST_F(PictureFiles, UnregisteredExtensionsRaiseTheDesignedError)
+{
+    Write("thumb.png", QtEncoded(TwoColourPicture(4, 4), "PNG"));
+    struct Case {
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {"thumb.png", "Unknown picture file extension (.png)"},
+        {"scan.TIF", "Unknown picture file extension (.TIF)"},   // as the path spells it
+        {"noextension", "Unknown picture file extension (.)"},
+        {"archive.tar.Gz", "Unknown picture file extension (.Gz)"},
+        {"folder.jpg\\file", "Unknown picture file extension (.)"},  // the dot is in a folder
+        {"", "Unknown picture file extension (.)"},
+    };
+    for (const Case& c : cases) {
+        QImage target = Marker();
+        try {
+            LoadPicture(c.stored, target);
+            ADD_FAILURE() << c.stored;
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(target, Marker());
+    }
+}
+
+TEST_F(PictureFiles, UndecodableFilesRaiseTheDecodersErrorAndKeepThePicture)
+{
+    const QImage pic = TwoColourPicture(8, 8);
+    const std::string jpeg = MakeJpeg(pic);
+    const std::string gif = MakeGif(8, 8, {qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                    {GifFrame{0, 0, 8, 8, std::vector<uint8_t>(64, 1), {}, false, -1}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fragment;
+    } cases[] = {
+        {"garbage.jpg", "this is no picture at all", "Invalid JPEG image"},
+        {"empty.jpg", "", "Invalid JPEG image"},
+        {"header-only.jpg", jpeg.substr(0, 20), "Invalid JPEG image"},
+        {"gif-as.jpg", gif, "Invalid JPEG image"},
+        {"garbage.gif", "GIF89a\x01", "Invalid GIF image"},
+        {"not-a.gif", "PK\x03\x04 a zip file", "Invalid GIF image"},
+        {"cut.gif", gif.substr(0, gif.size() / 2), "Invalid GIF image"},
+        {"no-frame.gif", gif.substr(0, 13 + 6) + ";", "Invalid GIF image"},
+        {"jpeg-as.gif", jpeg, "Invalid GIF image"},
+        {"garbage.bmp", "BM not really", "Invalid bitmap image"},
+        {"png-as.bmp", QtEncoded(pic, "PNG"), "Invalid bitmap image"},  // only the bmp reader
+        {"garbage.ico", std::string("\0\0\1\0\1\0garbage", 13), "Invalid icon image"},
+        {"vector.wmf", "\xD7\xCD\xC6\x9A", "Metafile pictures (.wmf)"},
+        {"vector.EMF", "\1\0\0\0", "Metafile pictures (.emf)"},
+    };
+    for (const Case& c : cases) {
+        Write(c.name, c.bytes);
+        ExpectRefused(c.name, c.fragment);
+    }
+}
+
+TEST_F(PictureFiles, UnreadableFilesRaiseTheInputOutputError)
+{
+    ExpectRefused<rvt::EInOutError>("missing.jpg", "File not found");
+    std::filesystem::create_directories(dir / "folder.gif");
+    ExpectRefused<rvt::EInOutError>("folder.gif", "File access denied");
+}
+
+TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused)
+{
+    const std::string small = MakeJpeg(TwoColourPicture(16, 16));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"huge.jpg", PatchJpegSize(small, 20000, 20000)},
+        {"wide.jpg", PatchJpegSize(small, 65500, 1600)},
+        {"screen.gif", MakeGif(60000, 60000, {qRgb(0, 0, 0), qRgb(1, 1, 1)},
+                               {GifFrame{0, 0, 1, 1, {0}, {}, false, -1}})},
+        // A frame far outside a small screen would grow the canvas.
+        {"frame.gif", MakeGif(2, 2, {qRgb(0, 0, 0), qRgb(1, 1, 1)},
+                              {GifFrame{60000, 60000, 1, 1, {0}, {}, false, -1}})},
+        {"huge.bmp", Bmp(30000, 30000, 24, 0, {}, std::string(64, '\0'))},
+    };
+    for (const Case& c : cases) {
+        Write(c.name, c.bytes);
+        ExpectRefused(c.name, "too large");
+    }
+}
+
+TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox)
+{
+    const std::string even = MakeJpeg(TwoColourPicture(800, 1200));
+    const std::string odd = MakeJpeg(TwoColourPicture(801, 1201));
+    struct Case {
+        const std::string* jpeg;
+        QSize box;
+        QSize expected;
+    } cases[] = {
+        {&even, QSize(), QSize(800, 1200)},
+        {&even, QSize(100, 150), QSize(100, 150)},   // 1/8 covers exactly
+        {&even, QSize(101, 150), QSize(200, 300)},   // 1/8 is a pixel short: 1/4
+        {&even, QSize(100, 151), QSize(200, 300)},
+        {&even, QSize(225, 305), QSize(400, 600)},   // the launcher's thumbnail box: 1/2
+        {&even, QSize(401, 10), QSize(800, 1200)},
+        {&even, QSize(2000, 2000), QSize(800, 1200)},  // never upscaled
+        {&odd, QSize(101, 151), QSize(101, 151)},    // sizes round up
+        {&odd, QSize(0, 50), QSize(801, 1201)},      // an empty box means full size
+    };
+    for (const Case& c : cases) {
+        const QImage img = DecodeJpeg(reinterpret_cast<const unsigned char*>(c.jpeg->data()), c.jpeg->size(), c.box);
+        EXPECT_EQ(img.size(), c.expected) << c.box.width() << "x" << c.box.height();
+        EXPECT_TRUE(Near(img.pixel(img.width() / 4, img.height() / 2), Qt::red));
+        EXPECT_TRUE(Near(img.pixel(3 * img.width() / 4, img.height() / 2), Qt::blue));
+    }
+}
+
+TEST(JpegDecoding, ColourSpacesComeOutAsRgb)
+{
+    const QImage pic = TwoColourPicture(32, 16, QColor(200, 40, 40), QColor(40, 200, 40));
+    struct Case {
+        JpegKind kind;
+        QColor left, right;
+    } cases[] = {
+        {JpegKind::Rgb, QColor(200, 40, 40), QColor(40, 200, 40)},
+        {JpegKind::Progressive, QColor(200, 40, 40), QColor(40, 200, 40)},
+        {JpegKind::AdobeCmyk, QColor(200, 40, 40), QColor(40, 200, 40)},
+        {JpegKind::Gray, QColor(87, 87, 87), QColor(133, 133, 133)},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = MakeJpeg(pic, c.kind, 95);
+        const QImage img = DecodePicture("jpg", bytes.data(), bytes.size());
+        ASSERT_EQ(img.size(), QSize(32, 16));
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
+        EXPECT_TRUE(Near(img.pixel(4, 8), c.left)) << int(c.kind) << " " << QColor(img.pixel(4, 8)).name().toStdString();
+        EXPECT_TRUE(Near(img.pixel(28, 8), c.right)) << int(c.kind) << " " << QColor(img.pixel(28, 8)).name().toStdString();
+    }
+}
+
+TEST(JpegDecoding, AFileCutShortShowsWhatItHas)
+{
+    // As libjpeg does everywhere: missing data after the image header is a
+    // warning and the rest of the picture is filled in.
+    QImage noisy(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            noisy.setPixel(x, y, y < 16 ? qRgb(255, 0, 0) : qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
+    const std::string full = MakeJpeg(noisy);
+    const std::string cut = full.substr(0, full.size() * 2 / 3);
+    const QImage img = DecodePicture("jpg", cut.data(), cut.size());
+    EXPECT_EQ(img.size(), QSize(256, 256));
+    EXPECT_TRUE(Near(img.pixel(4, 4), Qt::red));
+}
+
+TEST(GifDecoding, FirstFrameOnTheLogicalScreen)
+{
+    const std::vector<QRgb> global{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    // Interlaced 2x10 frame at (1,2) on a 4x12 screen: row y has colour y % 3.
+    GifFrame first{1, 2, 2, 10, {}, {}, true, 3};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 2; ++x)
+            first.pixels.push_back(uint8_t(x == 1 && y == 0 ? 3 : y % 3));
+    GifFrame second{0, 0, 4, 12, std::vector<uint8_t>(48, 3), {}, false, -1};
+    const std::string bytes = MakeGif(4, 12, global, {first, second});
+    const QImage img = DecodeGif(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_EQ(img.size(), QSize(4, 12));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "outside the frame is transparent";
+    EXPECT_EQ(qAlpha(img.pixel(2, 2)), 0) << "the transparent index";
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(img.pixel(1, 2 + y), global[size_t(y % 3)]) << "row " << y;
+}
+
+TEST(GifDecoding, LocalTablesAndIndicesBeyondTheTable)
+{
+    // A local table overrides the global one.
+    GifFrame frame{0, 0, 2, 1, {0, 1}, {qRgb(10, 20, 30), qRgb(40, 50, 60)}, false, -1};
+    std::string bytes = MakeGif(2, 1, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, {frame});
+    QImage img = DecodeGif(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_EQ(img.size(), QSize(2, 1));
+    EXPECT_EQ(img.pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(40, 50, 60));
+
+    // Index 3 coded against a 4-colour table, which is then cut to 2 colours
+    // in the header: the index lies beyond the table and shows black.
+    bytes = MakeGif(4, 1, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(1, 2, 3), qRgb(4, 5, 6)},
+                    {GifFrame{0, 0, 4, 1, {0, 1, 2, 3}, {}, false, -1}});
+    ASSERT_EQ(bytes[10] & 7, 1);
+    bytes[10] = char(bytes[10] & ~7);
+    bytes.erase(13 + 6, 6);
+    img = DecodeGif(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_EQ(img.size(), QSize(4, 1));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(img.pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(3, 0), qRgb(0, 0, 0));
+}
+
+TEST(BitmapDecoding, DepthsAndRunLengthCoding)
+{
+    const QImage pic = TwoColourPicture(8, 4, Qt::black, Qt::white);
+    // RLE8, bottom row first: row 0 = 4 x index 0; row 1 = 2 x index 1, 2 x index 0.
+    const std::string rleData = std::string("\x04\x00\x00\x00\x02\x01\x02\x00\x00\x00\x00\x01", 12);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        QSize size;
+        QPoint probe;
+        QRgb expected;
+    } cases[] = {
+        {"1-bit", QtEncoded(pic.convertToFormat(QImage::Format_Mono), "BMP"), {8, 4}, {7, 0}, qRgb(255, 255, 255)},
+        {"8-bit", QtEncoded(pic.convertToFormat(QImage::Format_Indexed8), "BMP"), {8, 4}, {0, 3}, qRgb(0, 0, 0)},
+        {"24-bit", QtEncoded(pic.convertToFormat(QImage::Format_RGB888), "BMP"), {8, 4}, {6, 1}, qRgb(255, 255, 255)},
+        {"32-bit", QtEncoded(pic.convertToFormat(QImage::Format_ARGB32), "BMP"), {8, 4}, {1, 1}, qRgb(0, 0, 0)},
+        {"rle8 top", Bmp(4, 2, 8, 1, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, rleData), {4, 2}, {1, 0}, qRgb(0, 255, 0)},
+        {"rle8 bottom", Bmp(4, 2, 8, 1, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, rleData), {4, 2}, {1, 1}, qRgb(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const QImage img = DecodePicture("bmp", c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(img.size(), c.size) << c.what;
+        EXPECT_EQ(img.pixel(c.probe) | 0xFF000000u, c.expected) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "platform/Shell.h"
+
+using namespace rvt::platform;
+using rvt::test::ReadBytes;
+using rvt::test::ScopedCwd;
+using rvt::test::ScopedEnv;
+using rvt::test::TempDir;
+using rvt::test::WaitFor;
+using rvt::test::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names that a shell or an option parser would read as something else.
+const char* const kHostileNames[] = {
+    "with space",
+    "quote ' and \"",
+    "semi;touch INJECTED",
+    "$(touch INJECTED)",
+    "`touch INJECTED`",
+    "new\nline",
+    "-leading-dash",
+    "--help",
+};
+
+// The processes whose parent is this test: none may linger after a start.
+std::vector<int> OurChildren()
+{
+    std::vector<int> kids;
+    DIR* d = ::opendir("/proc");
+    if (!d)
+        return kids;
+    while (const dirent* e = ::readdir(d)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == ::getpid())
+            kids.push_back(pid);
+    }
+    ::closedir(d);
+    return kids;
+}
+
+struct ShellFixture : ::testing::Test {
+    TempDir dir;
+    std::string disc, out;
+    std::unique_ptr<ScopedCwd> cwd;
+    std::unique_ptr<ScopedEnv> recorderOut;
+    RealShell shell;
+
+    void SetUp() override
+    {
+        disc = dir / "disc";
+        fs::create_directories(disc);
+        out = dir / "recorded";
+        cwd = std::make_unique<ScopedCwd>(disc);
+        recorderOut = std::make_unique<ScopedEnv>("RVT_RECORDER_OUT", out.c_str());
+    }
+    void TearDown() override
+    {
+        recorderOut.reset();
+        cwd.reset();
+    }
+
+    // What the started program recorded, once it did.
+    std::string Recorded()
+    {
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(out); })) << "nothing was started";
+        std::string r = ReadBytes(out);
+        fs::remove(out);
+        return r;
+    }
+
+    // No file named INJECTED appeared anywhere a shell could have made it.
+    void ExpectNothingElseRan()
+    {
+        for (const auto& e : fs::recursive_directory_iterator(dir.path))
+            EXPECT_NE(e.path().filename().string().rfind("INJECTED", 0), 0u) << e.path();
+    }
+};
+
+std::string ExecutableRecorderScript()
+{
+    return "#!/bin/sh\nprintf '%s' \"$0\" > \"$RVT_RECORDER_OUT.part\" && "
+           "printf '[%s]' \"$#\" >> \"$RVT_RECORDER_OUT.part\" && "
+           "mv \"$RVT_RECORDER_OUT.part\" \"$RVT_RECORDER_OUT\"\n";
+}
+
+TEST_F(ShellFixture, ProgramsStartDirectlyWithThePathAsArgumentZeroOnly)
+{
+    for (const char* base : kHostileNames) {
+        const std::string name = std::string(base) + ".sh";
+        WriteBytes(disc + "/" + name, ExecutableRecorderScript());
+        fs::permissions(disc + "/" + name, fs::perms::owner_all);
+        EXPECT_GT(shell.ShellOpen(name), 32) << name;
+        EXPECT_EQ(Recorded(), disc + "/" + name + "[0]") << name;
+        EXPECT_TRUE(OurChildren().empty()) << "the started program must not be our child";
+    }
+    ExpectNothingElseRan();
+}
+
+TEST_F(ShellFixture, StoredPathsAreResolvedBeforeStarting)
+{
+    WriteBytes(disc + "/Setup/Install.sh", ExecutableRecorderScript());
+    fs::permissions(disc + "/Setup/Install.sh", fs::perms::owner_all);
+    EXPECT_GT(shell.ShellOpen("setup\\INSTALL.SH"), 32);
+    EXPECT_EQ(Recorded(), disc + "/Setup/Install.sh[0]");
+}
+
+TEST_F(ShellFixture, LongRunningProgramsAreNotWaitedForAndLeaveNoZombie)
+{
+    WriteBytes(disc + "/slow.sh", "#!/bin/sh\ntouch \"$RVT_RECORDER_OUT\"\nexec sleep 2\n");
+    fs::permissions(disc + "/slow.sh", fs::perms::owner_all);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_GT(shell.ShellOpen("slow.sh"), 32);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_TRUE(OurChildren().empty());
+    Recorded();  // it did start
+}
+
+TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
+{
+    for (const char* base : kHostileNames) {
+        const std::string name = std::string(base) + ".avi";
+        WriteBytes(disc + "/" + name, std::string("RIFF\0\0\0\0AVI LIST", 16));
+        EXPECT_GT(shell.ShellOpen(name), 32) << name;
+        EXPECT_EQ(Recorded(), disc + "/" + name + std::string(1, '\0')) << name;
+    }
+    ExpectNothingElseRan();
+}
+
+TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        bool executableBit;
+    } cases[] = {
+        // Removable media often mark every file executable.
+        {"movie.avi", std::string("RIFF\0\0\0\0AVI ", 12), true},
+        // Windows programs are opened by what registered for them (Wine).
+        {"KelpaSetup.exe", std::string("MZ\x90\0\3\0\0\0", 8), true},
+        {"script.sh", ExecutableRecorderScript(), false},
+        {"notes.txt", "just text\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(disc + "/" + c.name, c.content);
+        fs::permissions(disc + "/" + c.name,
+                        c.executableBit ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_GT(shell.ShellOpen(c.name), 32) << c.name;
+        EXPECT_EQ(Recorded(), disc + "/" + c.name + std::string(1, '\0')) << c.name;
+    }
+}
+
+TEST_F(ShellFixture, FailuresFollowTheResultConvention)
+{
+    WriteBytes(disc + "/blob.rvtdata", std::string(64, '\0'));
+    fs::create_directories(disc + "/sub");
+    struct Case {
+        const char* stored;
+        int expected;
+    } cases[] = {
+        {"", kShellFileNotFound},
+        {"missing.avi", kShellFileNotFound},
+        {"sub\\missing.avi", kShellFileNotFound},
+        {"nodir\\missing.avi", kShellFileNotFound},
+        {"blob.rvtdata", kShellNoAssociation},  // no application for its type
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell.ShellOpen(c.stored), c.expected) << c.stored;
+    EXPECT_FALSE(fs::exists(out)) << "nothing may start on failure";
+}
+
+TEST(SpawnDetached, ReportsAProgramThatCannotRun)
+{
+    TempDir dir;
+    // A script whose interpreter is missing fails at exec time.
+    WriteBytes(dir / "broken.sh", "#!/nonexistent/interpreter\n");
+    fs::permissions(dir / "broken.sh", fs::perms::owner_all);
+    EXPECT_EQ(SpawnDetached(dir / "broken.sh"), kShellFileNotFound);
+    EXPECT_TRUE(OurChildren().empty());
+    EXPECT_GT(SpawnDetached("/bin/true"), 32);
+}
+
+TEST(IsNativeExecutable, OnlyExecutableElfOrScripts)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        bool exec;
+        bool native;
+    } cases[] = {
+        {"elf", "\x7F" "ELF\2\1\1", true, true},
+        {"script", "#!/bin/sh\n", true, true},
+        {"script-no-x", "#!/bin/sh\n", false, false},
+        {"mz.exe", "MZ\x90\0", true, false},
+        {"data", "RIFF", true, false},
+        {"empty", "", true, false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.name, c.content);
+        fs::permissions(dir / c.name, c.exec ? fs::perms::owner_all : fs::perms::owner_read);
+        EXPECT_EQ(IsNativeExecutable(dir / c.name), c.native) << c.name;
+    }
+    fs::create_directories(dir / "folder");
+    EXPECT_FALSE(IsNativeExecutable(dir / "folder"));
+}
+
+}  // namespace

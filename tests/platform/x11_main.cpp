@@ -1,0 +1,164 @@
+// Runs the X11 tests against a private Xvfb, optionally managed by a window
+// manager: platform_x11_tests --xvfb=PATH [--wm=PATH] [gtest flags].
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/X11Windows.h"
+
+bool g_withWindowManager = false;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the tests
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                ::close(fd);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+// Starts Xvfb on a free display it picks itself; returns the display number.
+int StartXvfb(const std::string& xvfb, pid_t& pid)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    pid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                 "1024x768x24"},
+                fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, 15000) > 0) {
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    ::close(fds[0]);
+    return number.empty() ? -1 : std::stoi(number);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string xvfb, wm;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--xvfb=", 7) == 0)
+            xvfb = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--wm=", 5) == 0)
+            wm = argv[i] + 5;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+    ::testing::InitGoogleTest(&restCount, rest.data());
+    if (xvfb.empty()) {
+        std::fprintf(stderr, "usage: %s --xvfb=PATH [--wm=PATH]\n", argv[0]);
+        return 2;
+    }
+    pid_t xvfbPid = -1, wmPid = -1;
+    const int display = StartXvfb(xvfb, xvfbPid);
+    if (display < 0) {
+        Stop(xvfbPid);
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    const std::string displayName = ":" + std::to_string(display);
+    ::setenv("DISPLAY", displayName.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!wm.empty()) {
+        wmPid = Spawn({wm, "--sm-disable"});
+        g_withWindowManager = true;
+        // Qt reads the window manager's properties once at start: let it
+        // announce itself before Qt connects.
+        for (int i = 0; i < 500; ++i) {
+            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    int result = 1;
+    {
+        int qargc = 1;
+        QApplication app(qargc, argv);
+        rvt::platform::X11DesktopWindows probe;
+        bool ready = probe.Available();
+        if (ready && g_withWindowManager) {
+            ready = false;
+            for (int i = 0; i < 1000 && !ready; ++i) {
+                ready = probe.WindowManagerRunning();
+                if (!ready)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (ready) {
+            // The window manager announces itself before it is done starting,
+            // and a window mapped in that moment can be lost: show a first
+            // window, again if need be, until one really appears.
+            QWidget first;
+            first.setWindowTitle("first");
+            first.resize(50, 50);
+            ready = false;
+            for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
+                first.hide();
+                first.show();
+                for (int i = 0; i < 100 && !ready; ++i) {
+                    QCoreApplication::processEvents();
+                    ready = first.windowHandle() && first.windowHandle()->isExposed();
+                    if (!ready)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        }
+        if (!ready)
+            std::fprintf(stderr, "X server or window manager not ready\n");
+        else
+            result = RUN_ALL_TESTS();
+    }
+    Stop(wmPid);
+    Stop(xvfbPid);
+    return result;
+}
