@@ -1,0 +1,77 @@
+#pragma once
+// The small controls the launcher's windows are built from: bevels, picture
+// boxes, flat speed buttons and fixed labels.
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <string>
+
+namespace rvt::launcher {
+
+// A 1-pixel 3-D box frame. It lets the mouse through to what lies below.
+class TBevel : public QWidget {
+    Q_OBJECT
+public:
+    enum Style { Raised, Lowered };
+    TBevel(QWidget* parent, Style style, const QRect& bounds);
+    Style style() const { return style_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Style style_;
+};
+
+// A picture box. `Stretch` draws the picture scaled to the box (aspect ratio
+// not kept); otherwise it is drawn at its natural size from the top-left.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, const QRect& bounds, bool stretch);
+
+    // Loads a descriptor path through the platform's picture loader. On an
+    // error the picture shown before stays, and the error passes on.
+    void LoadFromFile(const std::string& storedPath);
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+    bool Stretch() const { return stretch_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
+    bool stretch_;
+};
+
+// A flat speed button: no background of its own (what lies below shows
+// through), its caption, and a button frame only while the pointer is over
+// it or it is held down. It takes no keyboard focus.
+class TFlatSpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TFlatSpeedButton(QWidget* parent, const QRect& bounds, const QString& caption, const QFont& font,
+                     const QColor& textColor);
+    QColor TextColor() const { return textColor_; }
+    // Whether the frame is drawn now (hover or pressed).
+    bool FrameShown() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
+
+private:
+    QColor textColor_;
+    bool hovered_ = false;
+};
+
+// A label of fixed place and size; text is never read as markup.
+QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
+                  const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// A colour from the design's integer value (blue-green-red byte order).
+QColor ColorFromBgr(unsigned value);
+
+}  // namespace rvt::launcher

@@ -1,0 +1,168 @@
+#include "launcher/Form1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include "launcher/Controls.h"
+#include "launcher/Form2.h"
+#include "launcher/Form3.h"
+#include "launcher/Form4.h"
+#include "launcher/Launcher.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Guard.h"
+#include "platform/Services.h"
+#include "regionbutton/ButtonArt.h"
+#include "regionbutton/EzRgnBtn.h"
+
+namespace rvt::launcher {
+
+namespace {
+
+TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, void (TForm1::*handler)()) {
+    auto* b = new TEzRgnBtn(form);
+    b->setGeometry(bounds);
+    b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
+    b->SetPicUp(TPicture(LoadButtonArt(art, true)));
+    b->SetPaintMode(pmCrop);
+    b->SetOnClick([form, handler](QObject*) { platform::Guarded(form, [form, handler] { (form->*handler)(); }); });
+    return b;
+}
+
+}  // namespace
+
+TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+    setObjectName(QStringLiteral("Form1"));
+    // A fixed single border with a title bar and no border icons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QString::fromLatin1(kMainCaption));
+    setFixedSize(497, 370);
+    QPalette pal = palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Window, ColorFromBgr(8192000));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
+
+    // Painting order: each later control is drawn over the ones before it.
+    Bevel3 = new TBevel(this, TBevel::Raised, QRect(24, 8, 449, 33));
+    Bevel1 = new TBevel(this, TBevel::Raised, QRect(8, 8, 481, 345));
+    Bevel5 = new TBevel(this, TBevel::Lowered, QRect(24, 11, 449, 27));
+    Bevel2 = new TBevel(this, TBevel::Raised, QRect(128, 40, 241, 313));
+    Image1 = new TImage(this, QRect(136, 48, 225, 305), true);
+    Bevel4 = new TBevel(this, TBevel::Lowered, QRect(136, 48, 225, 305));
+    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), QStringLiteral("Movie title"),
+                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), QColor(0xFF, 0xFF, 0x00),
+                       Qt::AlignCenter);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Bevel6 = new TBevel(this, TBevel::Lowered, QRect(8, 352, 121, 17));
+
+    InitButtonArt();
+    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, &TForm1::EzRgnBtn1Click);
+    EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, &TForm1::EzRgnBtn2Click);
+    EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, &TForm1::EzRgnBtn3Click);
+    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, &TForm1::EzRgnBtn4Click);
+    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, &TForm1::EzRgnBtn5Click);
+    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, &TForm1::EzRgnBtn6Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(launcher_.Options.timer1IntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { platform::Guarded(this, [this] { Timer1Timer(); }); });
+
+    platform::Guarded(this, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ShowMain() {
+    platform::CenterOverOnce(this, nullptr);
+    show();
+}
+
+void TForm1::FormCreate() {
+    TMovieDescriptor& d = launcher_.MovieDescriptor;
+    auto* dialogs = platform::Platform().dialogs;
+    // 1. The descriptor, from the current directory.
+    if (platform::FileExists(kDescriptorFileName))
+        LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
+    else
+        dialogs->ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDescriptorMissingText));
+    // 2. Only exactly 1 disables the movie information.
+    if (d.InfoDisabled == 1) EzRgnBtn2->SetEnabled(false);
+    // 3. The thumbnail.
+    if (platform::FileExists(d.Thumbnail)) Image1->LoadFromFile(d.Thumbnail);
+    // 4. Covers only when there is at least one.
+    if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
+    // 5. The title.
+    Label1->setText(DisplayText(d.Title));
+    // 6. The codec check; the installer is offered once per start.
+    if (!CodecInstalled() &&
+        dialogs->ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
+            platform::mrYes)
+        RunCodecSetup();
+}
+
+void TForm1::RunCodecSetup() {
+    if (!ShellOpenSucceeded(platform::Platform().shell->ShellOpen(launcher_.MovieDescriptor.CodecSetup)))
+        platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Plain,
+                                              QString::fromLatin1(kCodecSetupMissingText));
+}
+
+void TForm1::EzRgnBtn1Click() {
+    if (launcher_.Form2->isVisible()) return;
+    platform::CenterOverOnce(launcher_.Form2, this);
+    launcher_.Form2->show();
+}
+
+void TForm1::EzRgnBtn2Click() {
+    TForm4* form4 = launcher_.Form4;
+    form4->Fill(launcher_.MovieDescriptor);
+    // A visible window keeps its place, size and state, and is not raised.
+    if (form4->isVisible()) return;
+    platform::CenterOverOnce(form4, this);
+    form4->show();
+    form4->activateWindow();
+}
+
+void TForm1::EzRgnBtn3Click() { RunCodecSetup(); }
+
+void TForm1::EzRgnBtn4Click() {
+    platform::CenterOverOnce(launcher_.Form3, this);
+    launcher_.Form3->show();
+    // Until the about window's Close enables it again.
+    setEnabled(false);
+}
+
+void TForm1::EzRgnBtn5Click() { close(); }
+
+void TForm1::EzRgnBtn6Click() {
+    if (auto message = PlayMovie(launcher_.MovieDescriptor, *platform::Platform().shell))
+        platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Plain, *message);
+    // A hand-off that ran inside the message box has ended the program.
+    if (closed_) return;
+    // Armed after every click; a running countdown is not restarted.
+    if (!Timer1->isActive()) Timer1->start();
+}
+
+void TForm1::Timer1Timer() {
+    HandOffToMediaPlayer(*platform::Platform().windows, [] { platform::ProcessMessages(); });
+    close();
+    Timer1->stop();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // The program ends with this window: no hand-off may follow.
+    Timer1->stop();
+    if (!closed_) {
+        closed_ = true;
+        emit MainWindowClosed();
+    }
+}
+
+}  // namespace rvt::launcher

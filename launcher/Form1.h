@@ -1,0 +1,67 @@
+#pragma once
+// The main window: title, thumbnail and the six region buttons.
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+class TEzRgnBtn;
+
+namespace rvt::launcher {
+
+class TBevel;
+class TImage;
+class TLauncher;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(TLauncher& launcher);
+    ~TForm1() override;
+
+    // Centres the window on the desktop the first time, then shows it.
+    void ShowMain();
+    // True once the main window has been closed (the program ends then).
+    bool Closed() const { return closed_; }
+
+    // Creation handler: reads the descriptor, prepares the window, checks the codec.
+    void FormCreate();
+    void EzRgnBtn1Click();  // covers
+    void EzRgnBtn2Click();  // movie information
+    void EzRgnBtn3Click();  // install codec
+    void EzRgnBtn4Click();  // about
+    void EzRgnBtn5Click();  // exit
+    void EzRgnBtn6Click();  // play
+    void Timer1Timer();     // the full-screen hand-off
+
+    TBevel* Bevel3 = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TBevel* Bevel5 = nullptr;
+    TBevel* Bevel2 = nullptr;
+    TImage* Image1 = nullptr;
+    TBevel* Bevel4 = nullptr;
+    QLabel* Label1 = nullptr;
+    TBevel* Bevel6 = nullptr;
+    TEzRgnBtn* EzRgnBtn1 = nullptr;
+    TEzRgnBtn* EzRgnBtn2 = nullptr;
+    TEzRgnBtn* EzRgnBtn3 = nullptr;
+    TEzRgnBtn* EzRgnBtn4 = nullptr;
+    TEzRgnBtn* EzRgnBtn5 = nullptr;
+    TEzRgnBtn* EzRgnBtn6 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+signals:
+    // The main window was closed: the program ends.
+    void MainWindowClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Shell open of the codec installer, with its message on failure.
+    void RunCodecSetup();
+
+    TLauncher& launcher_;
+    bool closed_ = false;
+};
+
+}  // namespace rvt::launcher

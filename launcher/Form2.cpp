@@ -1,0 +1,71 @@
+#include "launcher/Form2.h"
+
+#include <QPushButton>
+
+#include "launcher/Controls.h"
+#include "launcher/Launcher.h"
+#include "platform/Desktop.h"
+#include "platform/Files.h"
+#include "platform/Guard.h"
+
+namespace rvt::launcher {
+
+namespace {
+QPushButton* MakeButton(TForm2* form, const QRect& bounds, const QString& caption, void (TForm2::*handler)()) {
+    auto* b = new QPushButton(caption, form);
+    b->setGeometry(bounds);
+    b->setFont(platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true));
+    QObject::connect(b, &QPushButton::clicked, form,
+                     [form, handler] { platform::Guarded(form, [form, handler] { (form->*handler)(); }); });
+    return b;
+}
+}  // namespace
+
+TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+    setObjectName(QStringLiteral("Form2"));
+    // A dialog border: title bar with a close button only, not resizable.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Covers"));
+    setFixedSize(430, 574);
+    QPalette pal = palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Window, platform::kColor3DDkShadow);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
+
+    Bevel1 = new TBevel(this, TBevel::Lowered, QRect(8, 32, 417, 513));
+    Image1 = new TImage(this, QRect(20, 40, 393, 497), true);
+    BitBtn1 = MakeButton(this, QRect(8, 0, 209, 33), QStringLiteral("Front cover"), &TForm2::BitBtn1Click);
+    BitBtn2 = MakeButton(this, QRect(216, 0, 209, 33), QStringLiteral("Back cover"), &TForm2::BitBtn2Click);
+    // Its lowest pixels lie below the client area, as designed.
+    BitBtn3 = MakeButton(this, QRect(8, 544, 417, 33), QStringLiteral("&Close"), &TForm2::BitBtn3Click);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+
+    platform::Guarded(this, [this] { FormCreate(); });
+}
+
+void TForm2::FormCreate() {
+    const TMovieDescriptor& d = launcher_.MovieDescriptor;
+    if (platform::FileExists(d.FrontCover))
+        Image1->LoadFromFile(d.FrontCover);
+    else
+        BitBtn1->setEnabled(false);
+    // The back cover is loaded only when asked for.
+    if (!platform::FileExists(d.BackCover)) BitBtn2->setEnabled(false);
+}
+
+void TForm2::BitBtn1Click() {
+    if (platform::FileExists(launcher_.MovieDescriptor.FrontCover))
+        Image1->LoadFromFile(launcher_.MovieDescriptor.FrontCover);
+}
+
+void TForm2::BitBtn2Click() {
+    if (platform::FileExists(launcher_.MovieDescriptor.BackCover))
+        Image1->LoadFromFile(launcher_.MovieDescriptor.BackCover);
+}
+
+void TForm2::BitBtn3Click() { close(); }
+
+}  // namespace rvt::launcher

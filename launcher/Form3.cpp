@@ -1,0 +1,63 @@
+#include "launcher/Form3.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+
+#include "launcher/Controls.h"
+#include "launcher/Form1.h"
+#include "launcher/Launcher.h"
+#include "platform/Desktop.h"
+#include "platform/Guard.h"
+#include "platform/Pictures.h"
+
+namespace rvt::launcher {
+
+TForm3::TForm3(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(293, 217);
+    QPalette pal = palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Window, platform::kColorBtnFace);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
+
+    // The picture is 295 x 218, drawn unscaled from the top-left corner, so it
+    // covers the whole window.
+    Image1 = new TImage(this, QRect(0, 0, 295, 218), false);
+    QFile about(AboutPicturePath());
+    if (about.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = about.readAll();
+        Image1->SetPicture(platform::DecodePicture("jpg", bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+
+    Label5 = MakeLabel(this, QRect(8, 104, 156, 16), QStringLiteral("If you have any questions:"),
+                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -12, true), QColor(0xFF, 0xFF, 0x00));
+    Label6 = MakeLabel(this, QRect(56, 130, 165, 13), QStringLiteral("mail to :") + QLatin1String(kContactAddress),
+                       platform::DesignFont(QStringLiteral("MS Sans Serif"), -11, true), QColor(0x00, 0xFF, 0x00));
+    SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), QStringLiteral("Close"),
+                                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true),
+                                        QColor(0xFF, 0x00, 0x00));
+    connect(SpeedButton2, &QAbstractButton::clicked, this,
+            [this] { platform::Guarded(this, [this] { SpeedButton2Click(); }); });
+}
+
+void TForm3::EnableMainWindow() {
+    if (launcher_.Form1) launcher_.Form1->setEnabled(true);
+}
+
+void TForm3::SpeedButton2Click() {
+    // Enabled before this window goes, so the main window can take the activation.
+    EnableMainWindow();
+    close();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    EnableMainWindow();
+    event->accept();
+}
+
+}  // namespace rvt::launcher

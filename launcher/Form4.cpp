@@ -1,0 +1,121 @@
+#include "launcher/Form4.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "launcher/Controls.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherLogic.h"
+#include "platform/Desktop.h"
+#include "platform/Files.h"
+#include "platform/Guard.h"
+
+namespace rvt::launcher {
+
+namespace {
+
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlack(0x00, 0x00, 0x00);
+
+// Black boxes with lime text, in every state: disabled ones keep the colours.
+void PaintBlackBox(QWidget* w) {
+    QPalette pal = w->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Base, kBlack);
+        pal.setColor(g, QPalette::Text, kLime);
+        pal.setColor(g, QPalette::Window, kBlack);
+    }
+    w->setPalette(pal);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QRect& bounds) {
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(bounds);
+    e->setFont(platform::DesignFont(QStringLiteral("Comic Sans MS"), -11));
+    PaintBlackBox(e);
+    // Display only: the user cannot focus, select or change these.
+    e->setEnabled(false);
+    return e;
+}
+
+}  // namespace
+
+TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Movie-info"));
+    // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
+    // borders and a 23-pixel title bar) gives this client area.
+    resize(313, 456);
+    QPalette pal = palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Window, platform::kColor3DDkShadow);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
+
+    const QFont labelFont = platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true);
+    Bevel1 = new TBevel(this, TBevel::Raised, QRect(8, 8, 297, 441));
+    Label1 = MakeLabel(this, QRect(16, 60, 70, 19), QStringLiteral("Playlength:"), labelFont, kYellow);
+    Label2 = MakeLabel(this, QRect(16, 92, 62, 19), QStringLiteral("Language:"), labelFont, kYellow);
+    Label3 = MakeLabel(this, QRect(16, 124, 94, 19), QStringLiteral("Audio-Bitrate:"), labelFont, kYellow);
+    Label4 = MakeLabel(this, QRect(16, 156, 58, 19), QStringLiteral("Director:"), labelFont, kYellow);
+    Label5 = MakeLabel(this, QRect(16, 186, 23, 19), QStringLiteral("CD:"), labelFont, kYellow);
+    Label6 = MakeLabel(this, QRect(16, 224, 34, 19), QStringLiteral("Info:"), labelFont, kYellow);
+    SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), QStringLiteral("Close"),
+                                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -16, true, true), kRed);
+    connect(SpeedButton1, &QAbstractButton::clicked, this,
+            [this] { platform::Guarded(this, [this] { SpeedButton1Click(); }); });
+    Bevel2 = new TBevel(this, TBevel::Lowered, QRect(24, 16, 265, 25));
+    Label7 = MakeLabel(this, QRect(32, 19, 249, 17), QStringLiteral("Movie title"),
+                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true), kLime,
+                       Qt::AlignHCenter | Qt::AlignTop);
+
+    Edit1 = MakeEdit(this, QRect(112, 56, 185, 23));
+    Edit2 = MakeEdit(this, QRect(112, 88, 185, 23));
+    Edit3 = MakeEdit(this, QRect(112, 120, 185, 23));
+    Edit4 = MakeEdit(this, QRect(112, 152, 185, 23));
+    Edit5 = MakeEdit(this, QRect(112, 184, 185, 23));
+
+    RichEdit1 = new QPlainTextEdit(this);
+    RichEdit1->setGeometry(16, 256, 281, 161);
+    RichEdit1->setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
+    PaintBlackBox(RichEdit1);
+    RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read-only but scrollable, so a long description can be read to its end.
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setUndoRedoEnabled(false);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Edit5);
+    setTabOrder(Edit5, RichEdit1);
+}
+
+void TForm4::Fill(const TMovieDescriptor& d) {
+    RichEdit1->clear();
+    Label7->setText(DisplayText(d.Title));
+    Edit5->setText(DisplayText(d.DiscNumber));
+    Edit2->setText(DisplayText(d.Language));
+    Edit3->setText(DisplayText(d.AudioBitrate));
+    Edit4->setText(DisplayText(d.Director));
+    Edit1->setText(DisplayText(d.PlayLength));
+    // Edit boxes show a long text from its start.
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5}) e->setCursorPosition(0);
+
+    if (!platform::FileExists(d.DescriptionFile)) return;
+    DescriptionText description = ReadDescription(d.DescriptionFile, launcher_.Options.descriptionCapacity);
+    // One fill of the whole text: appending line by line is far slower.
+    RichEdit1->setPlainText(description.text);
+    RichEdit1->verticalScrollBar()->setValue(0);
+    if (description.error) std::rethrow_exception(description.error);
+}
+
+void TForm4::SpeedButton1Click() { close(); }
+
+}  // namespace rvt::launcher

@@ -1,0 +1,50 @@
+#pragma once
+// The movie information window: the descriptor's details and the lines of the
+// movie description file.
+#include <QWidget>
+
+#include "descriptor/MovieDescriptor.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace rvt::launcher {
+
+class TBevel;
+class TFlatSpeedButton;
+class TLauncher;
+
+class TForm4 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm4(TLauncher& launcher);
+
+    // Rebuilds the contents from `d`: the title, the five fields, then the
+    // description lines. A description that cannot be read raises its error
+    // after the lines read before it are in the box.
+    void Fill(const TMovieDescriptor& d);
+    void SpeedButton1Click();
+
+    TBevel* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    TFlatSpeedButton* SpeedButton1 = nullptr;
+    TBevel* Bevel2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QPlainTextEdit* RichEdit1 = nullptr;
+
+private:
+    TLauncher& launcher_;
+};
+
+}  // namespace rvt::launcher

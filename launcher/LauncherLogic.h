@@ -1,0 +1,71 @@
+#pragma once
+// The launcher's logic that needs no window: the codec check, Play, the
+// full-screen hand-off and reading the movie description.
+#include <QString>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "descriptor/MovieDescriptor.h"
+
+namespace rvt::platform {
+class IShell;
+class IDesktopWindows;
+}  // namespace rvt::platform
+
+namespace rvt::launcher {
+
+inline constexpr const char* kApplicationTitle = "RVTLauncher";
+inline constexpr const char* kMainCaption = "Kelpa launching system V1.1";
+inline constexpr const char* kDescriptorMissingText = "RvT.INI not found!";
+inline constexpr const char* kCodecQuestionText =
+    "I think Kelpa is not installed!\rDo you want to install the Kelpa codec?";
+inline constexpr const char* kCodecSetupMissingText = "Codec Package not found !";
+inline constexpr const char* kVideoMissingText = "Video not found !";
+inline constexpr const char* kPlayerMissingText = "Player not found !";
+inline constexpr const char* kMediaPlayerTitle = "Windows Media Player";
+inline constexpr int kHandOffIntervalMs = 8000;
+
+// A descriptor text as shown on screen (UTF-8 when valid, else Windows-1252).
+QString DisplayText(const std::string& bytes);
+
+// The codec file under the Windows directory: "<windows>\System\Kelpac32.dll".
+std::string CodecDllPath();
+bool CodecInstalled();
+
+// A shell open result above 32 means the program started.
+inline bool ShellOpenSucceeded(int result) { return result > 32; }
+
+// Play: opens the video (PlayerKind 1) or the other player (PlayerKind 3)
+// through the shell. Returns the message to show when that failed.
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell);
+
+// The hand-off: find the media player's window by its title, bring it to the
+// front, handle waiting messages once, then Alt down, Enter down, Enter up,
+// Alt up. The window need not exist; the keys are sent all the same.
+void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::function<void()>& processMessages);
+
+// How much description text the box takes: line bytes plus one per line break.
+inline constexpr std::size_t kDescriptionCapacity = std::size_t{32} << 20;  // 32 MiB
+
+// Raised for the line that would take the description box past its capacity.
+class EDescriptionTooLong : public std::runtime_error {
+public:
+    explicit EDescriptionTooLong(std::size_t capacity);
+};
+
+// The lines of a description file, read in file order until the end of its
+// text, joined by line breaks (NUL bytes dropped, each line decoded for the
+// screen). A failure part-way keeps the lines read before it in `text` and
+// the failure in `error`.
+struct DescriptionText {
+    QString text;
+    int lines = 0;
+    std::exception_ptr error;
+};
+DescriptionText ReadDescription(const std::string& storedPath, std::size_t capacity = kDescriptionCapacity);
+
+}  // namespace rvt::launcher

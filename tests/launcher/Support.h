@@ -1,0 +1,175 @@
+#pragma once
+// Fixtures for the launcher's tests: a disc folder as the current directory,
+// a private Wine prefix, the fake platform services and picture files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <algorithm>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/Launcher.h"
+#include "launcher/art/MediaWriters.h"
+#include "platform/Dialogs.h"
+#include "platform/Fakes.h"
+#include "platform/Services.h"
+
+namespace rvt::launcher::test {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/rvt-launcher-XXXXXX";
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+struct ScopedCwd {
+    fs::path old = fs::current_path();
+    explicit ScopedCwd(const fs::path& p) { fs::current_path(p); }
+    ~ScopedCwd() { fs::current_path(old); }
+};
+
+struct ScopedEnv {
+    std::string name;
+    bool had;
+    std::string old;
+    ScopedEnv(const char* n, const std::string& value) : name(n) {
+        const char* o = std::getenv(n);
+        had = o != nullptr;
+        if (o) old = o;
+        ::setenv(n, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had)
+            ::setenv(name.c_str(), old.c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+};
+
+inline void WriteBytes(const std::string& file, const std::string& bytes) {
+    const fs::path parent = fs::path(file).parent_path();
+    if (!parent.empty()) fs::create_directories(parent);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string Bytes(const art::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A picture of one colour, encoded as the extension says (jpg or gif).
+inline std::string PictureBytes(const QColor& color, const std::string& kind, QSize size = {40, 30}) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    return kind == "gif" ? Bytes(art::EncodeGif(img)) : Bytes(art::EncodeJpeg(img, 95));
+}
+
+// The sixteen descriptor lines, CR LF ended; `over` replaces lines by number.
+inline std::string DescriptorBytes(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+inline std::vector<std::string> SixteenLines() {
+    return {"Test Movie", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "player.sh",
+            "Codec\\setup.exe", "1", "0", "0", "1:30:00", "English", "128 kbit/s", "Someone", "3 of 5", "info.txt"};
+}
+
+// Swaps the program-wide services for recording fakes while alive.
+struct FakePlatform {
+    platform::FakeDialogs dialogs;
+    platform::FakeShell shell;
+    platform::FakeDesktopWindows windows;
+    platform::Services saved;
+    FakePlatform() : saved(platform::Platform()) {
+        platform::Platform().dialogs = &dialogs;
+        platform::Platform().shell = &shell;
+        platform::Platform().windows = &windows;
+    }
+    ~FakePlatform() { platform::Platform() = saved; }
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    std::vector<QString> BoxTexts() const {
+        std::vector<QString> t;
+        for (const auto& b : dialogs.boxes) t.push_back(b.text);
+        return t;
+    }
+};
+
+// A disc folder as the current directory, a Wine prefix of its own (with or
+// without the codec) and the fake services.
+class DiscFixture {
+public:
+    TempDir disc;
+    TempDir wine;
+    ScopedCwd cwd{disc.path};
+    ScopedEnv prefix{"WINEPREFIX", wine.path.string()};
+    FakePlatform fake;
+
+    std::string CodecFile() const { return wine / "drive_c/windows/system/Kelpac32.dll"; }
+    void InstallCodec() { WriteBytes(CodecFile(), "codec"); }
+    void Write(const std::string& name, const std::string& bytes) { WriteBytes(disc / name, bytes); }
+    void WriteDescriptor(const std::vector<std::string>& lines) { Write("rvt.ini", DescriptorBytes(lines)); }
+
+    std::unique_ptr<TLauncher> Start(int timerMs = 8000, std::size_t capacity = kDescriptionCapacity) {
+        LauncherOptions o;
+        o.timer1IntervalMs = timerMs;
+        o.descriptionCapacity = capacity;
+        return std::make_unique<TLauncher>(o);
+    }
+};
+
+// Names parameterised cases after their `name` field.
+struct CaseName {
+    template <class T>
+    std::string operator()(const ::testing::TestParamInfo<T>& p) const {
+        return p.param.name;
+    }
+};
+
+// Processes events until `done` or the time is up; true when done.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The colour in the middle of a picture.
+inline QColor CentreColor(const QImage& img) {
+    return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
+}
+
+inline bool Near(const QColor& a, const QColor& b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace rvt::launcher::test
