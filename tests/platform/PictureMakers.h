@@ -151,6 +151,28 @@ inline std::string MakeGif(int screenW, int screenH, const std::vector<QRgb>& gl
     return out;
 }
 
+// Bytes of a little-endian integer.
+inline std::string Le(uint32_t v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += char((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A Windows bitmap header; `pixelData` follows the palette.
+inline std::string Bmp(int w, int h, int bits, int compression, const std::vector<QRgb>& palette, const std::string& pixelData)
+{
+    std::string pal;
+    for (QRgb c : palette)
+        pal += std::string{char(qBlue(c)), char(qGreen(c)), char(qRed(c)), '\0'};
+    const uint32_t off = 14 + 40 + uint32_t(pal.size());
+    return "BM" + Le(off + uint32_t(pixelData.size()), 4) + Le(0, 4) + Le(off, 4) + Le(40, 4) + Le(uint32_t(w), 4) +
+           Le(uint32_t(h), 4) + Le(1, 2) + Le(uint32_t(bits), 2) + Le(uint32_t(compression), 4) +
+           Le(uint32_t(pixelData.size()), 4) + Le(0, 4) + Le(0, 4) + Le(uint32_t(palette.size()), 4) + Le(0, 4) + pal +
+           pixelData;
+}
+
 // Qt's own writers, for bmp, ico and png.
 inline std::string QtEncoded(const QImage& img, const char* format)
 {
