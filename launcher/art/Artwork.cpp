@@ -182,6 +182,7 @@ void PaintFilmReel(QPainter& p, const QPointF& c, double radius, const QColor& b
 
 QImage DrawAboutPicture() {
     QImage img(kAboutWidth, kAboutHeight, QImage::Format_RGB32);
+    img.fill(Qt::black);  // antialiased edges blend with what is below
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bg(0, 0, 0, kAboutHeight);
@@ -253,6 +254,7 @@ QImage DrawProgramIcon(int size) {
 
 QImage DrawThumbnail() {
     QImage img(225, 305, QImage::Format_RGB32);
+    img.fill(Qt::black);  // antialiased edges blend with what is below
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     PaintLighthouseScene(p, QRectF(img.rect()), -0.35, 0.0);
@@ -263,6 +265,7 @@ QImage DrawThumbnail() {
 
 QImage DrawFrontCover() {
     QImage img(393, 497, QImage::Format_RGB32);
+    img.fill(Qt::black);  // antialiased edges blend with what is below
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     PaintLighthouseScene(p, QRectF(img.rect()), -0.25, 1.0);
@@ -315,6 +318,7 @@ QImage DrawBackCover() {
 
 QImage DrawVideoFrame(int frame, int frames) {
     QImage img(160, 120, QImage::Format_RGB32);
+    img.fill(Qt::black);  // antialiased edges blend with what is below
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const double t = frames > 0 ? static_cast<double>(frame) / frames : 0.0;
