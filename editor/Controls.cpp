@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <limits>
 
 #include "platform/Desktop.h"
 
@@ -30,6 +31,9 @@ void KeepSingleLine(QLineEdit* e) {
         e->setCursorPosition(pos);
     });
 }
+
+// Descriptor lines have no length limit; the field's default cap would cut them.
+void Unlimited(QLineEdit* e) { e->setMaxLength(std::numeric_limits<int>::max()); }
 
 void Place(QWidget* w, const char* name, QRect r) {
     w->setObjectName(QString::fromLatin1(name));
@@ -90,6 +94,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect r, const QString& t
     Place(e, name, r);
     e->setFont(f);
     SetFieldColours(e);
+    Unlimited(e);
     KeepSingleLine(e);
     return e;
 }
@@ -103,6 +108,7 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringLi
     c->addItems(items);
     c->setFont(f);
     SetFieldColours(c);
+    Unlimited(c->lineEdit());
     KeepSingleLine(c->lineEdit());
     SetComboText(c, text);
     return c;

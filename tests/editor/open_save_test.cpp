@@ -300,6 +300,15 @@ TEST_F(EditorTest, UneditedTextsAreSavedWithTheirOriginalBytes) {
     EXPECT_EQ(SaveAs(), file);
 }
 
+TEST_F(EditorTest, LongLinesAndControlBytesSurviveOpenAndSave) {
+    const std::string longLine(40000, 'x');
+    const std::string file = Lines({longLine, "a\tb\nc", std::string("nul\0byte", 8), "", "", "", "", "1", "1",
+                                    "0", "", "", longLine, "", "1 of 1", ""});
+    Open(file);
+    EXPECT_EQ(f1().Edit1->text().size(), 40000);
+    EXPECT_EQ(SaveAs(), file);
+}
+
 TEST_F(EditorTest, EditedTextsAreWindows1252WhenEverythingFitsElseUtf8) {
     Open(Lines({"Caf\xE9", "", "", "", "", "", "", "1", "1", "0", "", "", "", "", "1 of 1", ""}));
     TypeInto(f1().Edit2, QString::fromUtf8("Zoë"));
