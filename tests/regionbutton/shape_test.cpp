@@ -65,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ShapeCase{"single_row", [] { return Noise(64, 1, 4, 0.5); }},
         ShapeCase{"single_column", [] { return Noise(1, 64, 5, 0.5); }},
+        ShapeCase{"noise_smooth_noise",
+                  [] {
+                      // Dense and sparse rows take different scanning loops.
+                      QImage i = Noise(70, 30, 6, 0.5);
+                      QPainter p(&i);
+                      p.fillRect(0, 10, 70, 10, QColor::fromRgb(kKey));
+                      p.fillRect(20, 12, 30, 6, Qt::white);
+                      return i;
+                  }},
         ShapeCase{"repeated_rows_then_change",
                   [] {
                       // Equal rows merge into one band; a change starts another.
