@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 namespace rvt::platform {
 
@@ -68,6 +71,36 @@ QStringList QtNameFilters(const QString& designFilter)
     return out;
 }
 
+namespace {
+
+// Error, confirmation and plain boxes open in the middle of the screen, as
+// the authoring system's message dialogs do; the exception box keeps Qt's
+// placement over its window.
+class ScreenCentredBox : public QMessageBox {
+public:
+    ScreenCentredBox(Icon icon, const QString& title, const QString& text, QWidget* parent, bool centre)
+        : QMessageBox(icon, title, text, NoButton, parent), centre_(centre)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);  // settles the size
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (centre_ && s) {
+            const QRect area = s->availableGeometry();
+            move(std::max(area.left(), area.center().x() - width() / 2),
+                 std::max(area.top(), area.center().y() - height() / 2));
+        }
+    }
+
+private:
+    bool centre_;
+};
+
+}  // namespace
+
 BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -79,7 +112,8 @@ BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
     }
     // Heap-allocated and watched: if the parent dies while the box is open,
     // the parent takes the box with it and we must not delete it again.
-    QPointer<QMessageBox> box = new QMessageBox(icon, BoxCaption(kind), text, QMessageBox::NoButton, parent);
+    QPointer<QMessageBox> box =
+        new ScreenCentredBox(icon, BoxCaption(kind), text, parent, kind != BoxKind::Exception);
     QPushButton* yes = nullptr;
     if (kind == BoxKind::Confirmation) {
         yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -192,14 +193,17 @@ TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
         {BoxKind::Exception, ClickFirst, mrOk, "RVTLauncher", QMessageBox::Critical, {"OK"}},
     };
     QWidget parent;
+    parent.setGeometry(0, 0, 100, 80);  // off the screen's middle
     parent.show();
     for (const Case& c : cases) {
         QString caption, text;
         QMessageBox::Icon icon{};
         QStringList buttons;
+        QPoint centreOffset;
         QTimer::singleShot(0, [&] {
             QMessageBox* box = OpenMessageBox();
             ASSERT_NE(box, nullptr);
+            centreOffset = box->geometry().center() - box->screen()->availableGeometry().center();
             caption = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -223,6 +227,11 @@ TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(text, "I think Kelpa is not installed!\rDo you want?");
         EXPECT_EQ(icon, c.icon);
+        if (c.kind != BoxKind::Exception) {
+            EXPECT_LE(centreOffset.manhattanLength(), 2) << "centred on the screen";
+        } else {
+            EXPECT_GT(centreOffset.manhattanLength(), 2) << "placed over its window";
+        }
         buttons.sort();
         QStringList want = c.buttons;
         want.sort();
