@@ -1,0 +1,19 @@
+# Runs the permission tests as "nobody" when we are root; skips otherwise.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT uid STREQUAL "0")
+  message("not root: the permission tests already ran unprivileged")
+  cmake_language(EXIT 77)
+endif()
+string(RANDOM LENGTH 8 tag)
+set(dir "/tmp/rvt-platform-unpriv-${tag}")
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND chmod 1777 ${dir})
+execute_process(
+  COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
+          env TMPDIR=${dir} HOME=${dir} XDG_RUNTIME_DIR=${dir} QT_QPA_PLATFORM=offscreen
+          ${BIN} --gtest_filter=Permission*
+  RESULT_VARIABLE rc)
+file(REMOVE_RECURSE ${dir})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "permission tests failed as an unprivileged user (${rc})")
+endif()
