@@ -145,6 +145,7 @@ TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
         const std::string name = std::string(base) + ".avi";
         WriteBytes(disc + "/" + name, std::string("RIFF\0\0\0\0AVI LIST", 16));
         EXPECT_GT(shell.ShellOpen(name), 32) << name;
+        EXPECT_TRUE(OurChildren().empty()) << "the application must not be left to us to reap";
         EXPECT_EQ(Recorded(), disc + "/" + name + std::string(1, '\0')) << name;
     }
     ExpectNothingElseRan();
