@@ -12,6 +12,8 @@
 #include "regionbutton/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
+void PrintTo(TButtonArt art, std::ostream* os) { *os << ButtonArtName(art); }
+
 namespace {
 
 int ColourDistance(QRgb a, QRgb b) {

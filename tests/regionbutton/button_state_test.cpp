@@ -38,6 +38,7 @@ struct LookCase {
     QRgb colour;
     QSize size;
 };
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonLook : public ButtonTest, public ::testing::WithParamInterface<LookCase> {};
 
@@ -79,6 +80,7 @@ struct RepaintCase {
     std::function<void(ButtonTest&, ProbeBtn&)> act;
     bool repaints;
 };
+void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonRepaintTest : public ButtonTest, public ::testing::WithParamInterface<RepaintCase> {};
 

@@ -12,6 +12,7 @@ struct RepeatCase {
     std::vector<const char*> steps;  // enter, leave, press, release, on, off
     bool running;
 };
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
 
 class RepeatTimerState : public ButtonTest, public ::testing::WithParamInterface<RepeatCase> {};
 

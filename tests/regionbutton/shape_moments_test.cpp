@@ -63,6 +63,7 @@ struct KeepCase {
     const char* name;
     std::function<void(ProbeBtn&)> change;
 };
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeKept : public ShapeTest, public ::testing::WithParamInterface<KeepCase> {};
 
