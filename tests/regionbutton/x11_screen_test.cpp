@@ -142,6 +142,29 @@ TEST_F(ScreenTest, DoubleClickAndDragOutAsTheServerDeliversThem) {
     EXPECT_EQ(log, (std::vector<std::string>{"down", "leave", "enter", "leave", "up"}));
 }
 
+TEST(ScreenShape, ShapeTooComplexForTheServerKeepsTheConnection) {
+    // Shaped as is, this checkerboard needs 4.2 million rectangles: a request
+    // over the server's 16 MB limit, which would break the connection.
+    const int side = 2900;
+    QImage picture(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < side; ++x) row[x] = ((x + y) & 1) ? 0xffffffffu : kButtonKeyColour;
+    }
+    TEzRgnBtn window;  // a window of its own, shaped by the server
+    window.SetPicIdle(TPicture(picture));
+    window.SetPaintMode(pmCrop);
+    EXPECT_EQ(window.mask(), QRegion(0, 0, side, side));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+
+    // Still connected: another window comes up.
+    QWidget other;
+    other.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&other));
+}
+
 // Starts Xvfb on a free display; returns its pid, or -1.
 pid_t StartXvfb(std::string& display) {
     int fds[2];
