@@ -105,6 +105,31 @@ void TFlatSpeedButton::paintEvent(QPaintEvent*) {
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
+TEditBox::TEditBox(QWidget* parent, const QRect& bounds) : QWidget(parent) {
+    setGeometry(bounds);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TEditBox::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void TEditBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QRect r = rect();
+    p.fillRect(r.adjusted(2, 2, -2, -2), palette().color(group, QPalette::Base));
+    // The sunken edge of an edit control: two lines on each side.
+    Frame3D(p, r, kShadow, kHighlight);
+    Frame3D(p, r.adjusted(1, 1, -1, -1), QColor(0x40, 0x40, 0x40), QColor(0xD4, 0xD0, 0xC8));
+    p.setPen(palette().color(group, QPalette::Text));
+    p.setFont(font());
+    p.setClipRect(r.adjusted(2, 2, -2, -2));
+    p.drawText(r.adjusted(4, 2, -3, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+}
+
 QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font, const QColor& color,
                   Qt::Alignment alignment) {
     auto* label = new QLabel(parent);

@@ -67,6 +67,23 @@ private:
     bool hovered_ = false;
 };
 
+// A display-only edit box: a sunken 3-D border, the box's background and one
+// line of text from its left edge, clipped. It takes no focus and no input;
+// colours come from its palette (Base, Text), also when disabled.
+class TEditBox : public QWidget {
+    Q_OBJECT
+public:
+    TEditBox(QWidget* parent, const QRect& bounds);
+    QString text() const { return text_; }
+    void setText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+};
+
 // A label of fixed place and size; text is never read as markup.
 QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
                   const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);

@@ -1,7 +1,6 @@
 #include "launcher/Form4.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -32,9 +31,10 @@ void PaintBlackBox(QWidget* w) {
     w->setPalette(pal);
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QRect& bounds) {
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(bounds);
+TEditBox* MakeEdit(QWidget* parent, const QRect& bounds) {
+    // Display-only boxes: no editing machinery is needed (and building it at
+    // start-up costs more than the rest of the window).
+    auto* e = new TEditBox(parent, bounds);
     e->setFont(platform::DesignFont(QStringLiteral("Comic Sans MS"), -11));
     PaintBlackBox(e);
     // Display only: the user cannot focus, select or change these.
@@ -90,11 +90,6 @@ TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     // Read-only but scrollable, so a long description can be read to its end.
     RichEdit1->setReadOnly(true);
     RichEdit1->setUndoRedoEnabled(false);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, Edit5);
-    setTabOrder(Edit5, RichEdit1);
 }
 
 void TForm4::Fill(const TMovieDescriptor& d) {
@@ -105,8 +100,6 @@ void TForm4::Fill(const TMovieDescriptor& d) {
     Edit3->setText(DisplayText(d.AudioBitrate));
     Edit4->setText(DisplayText(d.Director));
     Edit1->setText(DisplayText(d.PlayLength));
-    // Edit boxes show a long text from its start.
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5}) e->setCursorPosition(0);
 
     if (!platform::FileExists(d.DescriptionFile)) return;
     DescriptionText description = ReadDescription(d.DescriptionFile, launcher_.Options.descriptionCapacity);

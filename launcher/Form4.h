@@ -6,12 +6,12 @@
 #include "descriptor/MovieDescriptor.h"
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 
 namespace rvt::launcher {
 
 class TBevel;
+class TEditBox;
 class TFlatSpeedButton;
 class TLauncher;
 
@@ -36,11 +36,11 @@ public:
     TFlatSpeedButton* SpeedButton1 = nullptr;
     TBevel* Bevel2 = nullptr;
     QLabel* Label7 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QLineEdit* Edit5 = nullptr;
+    TEditBox* Edit1 = nullptr;
+    TEditBox* Edit2 = nullptr;
+    TEditBox* Edit3 = nullptr;
+    TEditBox* Edit4 = nullptr;
+    TEditBox* Edit5 = nullptr;
     QPlainTextEdit* RichEdit1 = nullptr;
 
 private:

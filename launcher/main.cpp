@@ -1,6 +1,7 @@
 // RVTLauncher: starts a movie disc from its root folder.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "launcher/Form1.h"
 #include "launcher/Launcher.h"
@@ -12,7 +13,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
     InitLauncherResources();
-    QApplication::setWindowIcon(QIcon(ProgramIconPath()));
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
     QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,
                      Qt::DirectConnection);
     launcher.Form1->ShowMain();
+    // The icon is not needed for the first paint; it follows right after.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(ProgramIconPath())); });
     return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -95,7 +94,7 @@ TEST_F(MovieInfo, WithoutDescriptorEverythingIsEmpty) {
     TForm4& form = *launcher->Form4;
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Label7->text(), QString());
-    for (QLineEdit* e : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5}) EXPECT_TRUE(e->text().isEmpty());
+    for (TEditBox* e : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5}) EXPECT_TRUE(e->text().isEmpty());
     EXPECT_TRUE(form.RichEdit1->toPlainText().isEmpty());
 }
 
@@ -263,7 +262,7 @@ TEST_F(MovieInfo, WindowAsDesigned) {
         EXPECT_EQ(label->font().pixelSize(), 13);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0x00));
     }
-    const std::vector<std::pair<QLineEdit*, int>> edits = {
+    const std::vector<std::pair<TEditBox*, int>> edits = {
         {form.Edit1, 56}, {form.Edit2, 88}, {form.Edit3, 120}, {form.Edit4, 152}, {form.Edit5, 184}};
     for (const auto& [edit, top] : edits) {
         EXPECT_EQ(edit->geometry(), QRect(112, top, 185, 23));

@@ -1,0 +1,151 @@
+// Start-up time under Xvfb: from process start until the main window is
+// mapped and painted, for RVTLauncher on the sample disc (codec present)
+// against a minimal Qt program showing an empty window of the same size.
+// The runs alternate between the two programs; medians are reported.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/X11Windows.h"
+
+namespace {
+
+QString g_display;
+QTemporaryDir* g_wine = nullptr;
+
+struct Program {
+    QString path;
+    QString title;
+    QString workingDir;
+};
+
+// Milliseconds until a window titled `p.title` shows the background colour
+// at (3, 3); negative when it never does.
+double TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Program& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), g_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("WINEPREFIX"), g_wine->path());
+    QProcess proc;
+    proc.setProcessEnvironment(env);
+    proc.setWorkingDirectory(p.workingDir);
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    proc.start(p.path, {});
+    double ms = -1;
+    const std::string title = p.title.toStdString();
+    rvt::platform::WindowId id = 0;
+    while (clock.elapsed() < 20000) {
+        if (!id) id = windows.FindWindowByTitle(title);
+        if (id) {
+            const QImage px = QGuiApplication::primaryScreen()->grabWindow(WId(id), 3, 3, 1, 1).toImage();
+            if (!px.isNull() && QColor(px.pixel(0, 0)) == QColor(0, 0, 0x7D)) {
+                ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                break;
+            }
+        }
+        QThread::msleep(2);  // polling harder would take CPU from the programs measured
+    }
+    proc.terminate();
+    if (!proc.waitForFinished(5000)) {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2;
+}
+
+void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
+    rvt::platform::X11DesktopWindows windows;
+    if (!windows.Available()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    const Program baseline{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath()};
+    const Program launcher{QStringLiteral(RVT_LAUNCHER), QStringLiteral("Kelpa launching system V1.1"),
+                           QStringLiteral(RVT_SAMPLE_DISC_DIR)};
+    const int runs = static_cast<int>(state.range(0));
+    std::vector<double> base, ours;
+    // One warm-up of each: libraries and fonts into the page cache.
+    TimeToPaintedWindow(windows, baseline);
+    TimeToPaintedWindow(windows, launcher);
+    for (auto _ : state) {
+        for (int i = 0; i < runs; ++i) {
+            base.push_back(TimeToPaintedWindow(windows, baseline));
+            ours.push_back(TimeToPaintedWindow(windows, launcher));
+        }
+    }
+    if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0)) {
+        state.SkipWithError("a window never appeared painted");
+        return;
+    }
+    const double b = Median(base), o = Median(ours);
+    state.counters["baseline_median_ms"] = b;
+    state.counters["launcher_median_ms"] = o;
+    state.counters["ratio"] = o / b;
+    std::printf("start-up: empty window median %.1f ms, RVTLauncher median %.1f ms, ratio %.2f (goal <= 1.3)\n", b,
+                o, o / b);
+}
+BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Starts Xvfb (with -noreset) on a display it picks; returns ":N".
+QString StartXvfb(QProcess& xvfb) {
+    xvfb.setProgram(QStringLiteral(RVT_XVFB));
+    xvfb.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    xvfb.start();
+    QByteArray out;
+    while (xvfb.waitForReadyRead(15000)) {
+        out += xvfb.readAllStandardOutput();
+        if (out.contains('\n')) return QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QProcess xvfb;
+    g_display = StartXvfb(xvfb);
+    if (g_display.isEmpty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", g_display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        // The codec is present, so no question holds up the main window.
+        QTemporaryDir wine;
+        QDir().mkpath(wine.filePath(QStringLiteral("drive_c/windows/system")));
+        QFile codec(wine.filePath(QStringLiteral("drive_c/windows/system/Kelpac32.dll")));
+        codec.open(QIODevice::WriteOnly);
+        codec.close();
+        g_wine = &wine;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_wine = nullptr;
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    return result;
+}
