@@ -120,6 +120,18 @@ TEST_F(ShapeTest, ShapeTooComplexFallsBackToTheRectangleWithOneWarning) {
     EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
 }
 
+TEST_F(ButtonTest, EmptyPicIdleGivesAnEmptyShapeUntilAPictureIsWritten) {
+    btn->SetPaintMode(pmCrop);
+    EXPECT_TRUE(btn->RegionApplied());
+    EXPECT_TRUE(btn->mask().intersected(btn->rect()).isEmpty());
+    const QImage idle = Ellipse(60, 40, 0xff0000ff);
+    btn->SetPicIdle(TPicture(idle));
+    EXPECT_TRUE(SameRegion(btn->mask(), PerPixelShape(idle)));
+    btn->PicIdle()->Clear();
+    btn->SetPaintMode(pmNormal);  // the rectangle of an empty picture
+    EXPECT_TRUE(btn->mask().intersected(btn->rect()).isEmpty());
+}
+
 TEST_F(ButtonTest, TransparentModeLeavesKeyPixelsToWhatLiesBeneath) {
     QPalette pal = form.palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(kFormBlue));
