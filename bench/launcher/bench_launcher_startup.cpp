@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,9 +32,20 @@ struct Program {
     QString workingDir;
 };
 
-// Milliseconds until a window titled `p.title` shows the background colour
-// at (3, 3); negative when it never does.
-double TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Program& p) {
+// CPU time the process has used so far, in milliseconds (0 when unknown).
+double CpuMs(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+struct Sample {
+    double wallMs = -1;  // until mapped and painted; negative when it never was
+    double cpuMs = 0;    // CPU used by then
+};
+
+// Time until a window titled `p.title` shows the background colour at (3, 3).
+Sample TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Program& p) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), g_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -46,7 +58,7 @@ double TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
     QElapsedTimer clock;
     clock.start();
     proc.start(p.path, {});
-    double ms = -1;
+    Sample sample;
     const std::string title = p.title.toStdString();
     rvt::platform::WindowId id = 0;
     while (clock.elapsed() < 20000) {
@@ -54,7 +66,8 @@ double TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
         if (id) {
             const QImage px = QGuiApplication::primaryScreen()->grabWindow(WId(id), 3, 3, 1, 1).toImage();
             if (!px.isNull() && QColor(px.pixel(0, 0)) == QColor(0, 0, 0x7D)) {
-                ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                sample.wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                sample.cpuMs = CpuMs(proc.processId());
                 break;
             }
         }
@@ -65,7 +78,7 @@ double TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
         proc.kill();
         proc.waitForFinished(5000);
     }
-    return ms;
+    return sample;
 }
 
 double Median(std::vector<double> v) {
@@ -83,14 +96,18 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     const Program launcher{QStringLiteral(RVT_LAUNCHER), QStringLiteral("Kelpa launching system V1.1"),
                            QStringLiteral(RVT_SAMPLE_DISC_DIR)};
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> base, ours;
+    std::vector<double> base, ours, baseCpu, oursCpu;
     // One warm-up of each: libraries and fonts into the page cache.
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
-            base.push_back(TimeToPaintedWindow(windows, baseline));
-            ours.push_back(TimeToPaintedWindow(windows, launcher));
+            const Sample b = TimeToPaintedWindow(windows, baseline);
+            const Sample o = TimeToPaintedWindow(windows, launcher);
+            base.push_back(b.wallMs);
+            baseCpu.push_back(b.cpuMs);
+            ours.push_back(o.wallMs);
+            oursCpu.push_back(o.cpuMs);
         }
     }
     if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0)) {
@@ -101,8 +118,14 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     state.counters["baseline_median_ms"] = b;
     state.counters["launcher_median_ms"] = o;
     state.counters["ratio"] = o / b;
+    // CPU used until painted: the same comparison without the machine's load.
+    const double bc = Median(baseCpu), oc = Median(oursCpu);
+    state.counters["baseline_cpu_ms"] = bc;
+    state.counters["launcher_cpu_ms"] = oc;
     std::printf("start-up: empty window median %.1f ms, RVTLauncher median %.1f ms, ratio %.2f (goal <= 1.3)\n", b,
                 o, o / b);
+    std::printf("          CPU used until painted: empty window %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", bc, oc,
+                bc > 0 ? oc / bc : 0.0);
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 
