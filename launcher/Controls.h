@@ -88,7 +88,7 @@ private:
 QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
                   const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
-// A colour from the design's integer value (blue-green-red byte order).
+// A colour from a Windows colour value (blue-green-red byte order).
 QColor ColorFromBgr(unsigned value);
 
 }  // namespace rvt::launcher

@@ -38,7 +38,7 @@ TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     Image1 = new TImage(this, QRect(20, 40, 393, 497), true);
     BitBtn1 = MakeButton(this, QRect(8, 0, 209, 33), QStringLiteral("Front cover"), &TForm2::BitBtn1Click);
     BitBtn2 = MakeButton(this, QRect(216, 0, 209, 33), QStringLiteral("Back cover"), &TForm2::BitBtn2Click);
-    // Its lowest pixels lie below the client area, as designed.
+    // Its lowest 3 pixels lie below the client area; that is intended.
     BitBtn3 = MakeButton(this, QRect(8, 544, 417, 33), QStringLiteral("&Close"), &TForm2::BitBtn3Click);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);

@@ -267,7 +267,7 @@ TEST_F(MovieInfo, WindowAsDesigned) {
     for (const auto& [edit, top] : edits) {
         EXPECT_EQ(edit->geometry(), QRect(112, top, 185, 23));
         EXPECT_FALSE(edit->isEnabled());
-        // Disabled, yet in the designed colours.
+        // Disabled, yet black and lime, not greyed.
         EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), QColor(0, 0, 0));
         EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Text), QColor(0, 0xFF, 0));
     }
