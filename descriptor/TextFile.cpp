@@ -139,7 +139,10 @@ TextReader TextReader::OpenForReading(const std::string& path) {
     if (S_ISREG(st.st_mode)) r.fileSize_ = static_cast<std::uint64_t>(st.st_size);
     // Tell our own writers that the file is being read (advisory only).
     (void)::flock(r.fd_, LOCK_SH | LOCK_NB);
-    r.block_.resize(kBlockSize);
+    // A small file gets a small block: a descriptor is a few hundred bytes.
+    std::size_t block = kBlockSize;
+    if (S_ISREG(st.st_mode) && r.fileSize_ < kBlockSize) block = std::max<std::size_t>(r.fileSize_ + 1, 4096);
+    r.block_.resize(block);
     r.cur_ = r.end_ = r.block_.data();
     return r;
 }
