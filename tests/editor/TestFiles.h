@@ -1,39 +1,16 @@
 #pragma once
 // Files for the editor's tests: a scratch folder, bytes in and out, and
 // descriptors in the editor's own form.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
-#include <unistd.h>
+
+#include "tests/common/TempFiles.h"
 
 namespace rvt::editor::test {
 
-// A fresh folder under $TMPDIR, removed afterwards.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/rvt-editor-XXXXXX";
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-inline void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using rvt::test::ReadBytes;
+using rvt::test::TempDir;
+using rvt::test::WriteBytes;
 
 // Sixteen lines joined with CR LF, each one ended.
 inline std::string Lines(std::initializer_list<std::string> lines) {
