@@ -236,7 +236,7 @@ void TextReader::ReadTextLine(std::string& out) {
     for (;;) {
         if (AtSubOrEnd()) break;
         const char* stop = FindLineStop(cur_, end_);
-        out.append(cur_, stop);
+        out.append(cur_, static_cast<std::size_t>(stop - cur_));
         cur_ = stop;
         if (stop == end_) {
             // A line longer than a block: room for the rest of the file at
