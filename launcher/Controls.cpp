@@ -152,4 +152,12 @@ QColor ColorFromBgr(unsigned value) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
+void SetWindowColor(QWidget* window, const QColor& color) {
+    QPalette pal = window->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Window, color);
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}
+
 }  // namespace rvt::launcher

@@ -91,4 +91,7 @@ QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, con
 // A colour from a Windows colour value (blue-green-red byte order).
 QColor ColorFromBgr(unsigned value);
 
+// Fills `window`'s background with `color` in every state.
+void SetWindowColor(QWidget* window, const QColor& color);
+
 }  // namespace rvt::launcher

@@ -41,11 +41,7 @@ TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setFixedSize(497, 370);
-    QPalette pal = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::Window, ColorFromBgr(8192000));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetWindowColor(this, ColorFromBgr(8192000));
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     // Painting order: each later control is drawn over the ones before it.

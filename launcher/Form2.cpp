@@ -27,11 +27,7 @@ TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Covers"));
     setFixedSize(430, 574);
-    QPalette pal = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::Window, platform::kColor3DDkShadow);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetWindowColor(this, platform::kColor3DDkShadow);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     Bevel1 = new TBevel(this, TBevel::Lowered, QRect(8, 32, 417, 513));

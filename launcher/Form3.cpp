@@ -18,11 +18,7 @@ TForm3::TForm3(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(293, 217);
-    QPalette pal = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::Window, platform::kColorBtnFace);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetWindowColor(this, platform::kColorBtnFace);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     // The picture is 295 x 218, drawn unscaled from the top-left corner, so it

@@ -50,11 +50,7 @@ TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
     // borders and a 23-pixel title bar) gives this client area.
     resize(313, 456);
-    QPalette pal = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::Window, platform::kColor3DDkShadow);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetWindowColor(this, platform::kColor3DDkShadow);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     const QFont labelFont = platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true);
