@@ -11,6 +11,7 @@
 #include "launcher/Form3.h"
 #include "launcher/Form4.h"
 #include "launcher/Launcher.h"
+#include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -49,8 +50,8 @@ TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     Bevel1 = new TBevel(this, TBevel::Raised, QRect(8, 8, 481, 345));
     Bevel5 = new TBevel(this, TBevel::Lowered, QRect(24, 11, 449, 27));
     Bevel2 = new TBevel(this, TBevel::Raised, QRect(128, 40, 241, 313));
-    Image1 = new TImage(this, QRect(136, 48, 225, 305), true);
-    Bevel4 = new TBevel(this, TBevel::Lowered, QRect(136, 48, 225, 305));
+    Image1 = new TImage(this, kThumbnailBounds, true);
+    Bevel4 = new TBevel(this, TBevel::Lowered, kThumbnailBounds);
     Label1 = MakeLabel(this, QRect(32, 10, 401, 28), QStringLiteral("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), QColor(0xFF, 0xFF, 0x00),
                        Qt::AlignCenter);
@@ -101,6 +102,14 @@ void TForm1::FormCreate() {
         dialogs->ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
             platform::mrYes)
         RunCodecSetup();
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    // Queued: the paint is flushed to the screen before this runs.
+    QTimer::singleShot(0, this, [this] { emit FirstPainted(); });
 }
 
 void TForm1::RunCodecSetup() {

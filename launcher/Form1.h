@@ -52,9 +52,13 @@ public:
 signals:
     // The main window was closed: the program ends.
     void MainWindowClosed();
+    // Emitted once, from the event loop, after the window's first paint went
+    // to the screen: the moment for work that need not delay it.
+    void FirstPainted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Shell open of the codec installer, with its message on failure.
@@ -62,6 +66,7 @@ private:
 
     TLauncher& launcher_;
     bool closed_ = false;
+    bool painted_ = false;
 };
 
 }  // namespace rvt::launcher

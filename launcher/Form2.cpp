@@ -4,6 +4,7 @@
 
 #include "launcher/Controls.h"
 #include "launcher/Launcher.h"
+#include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"
@@ -31,7 +32,7 @@ TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     Bevel1 = new TBevel(this, TBevel::Lowered, QRect(8, 32, 417, 513));
-    Image1 = new TImage(this, QRect(20, 40, 393, 497), true);
+    Image1 = new TImage(this, kCoverBounds, true);
     BitBtn1 = MakeButton(this, QRect(8, 0, 209, 33), QStringLiteral("Front cover"), &TForm2::BitBtn1Click);
     BitBtn2 = MakeButton(this, QRect(216, 0, 209, 33), QStringLiteral("Back cover"), &TForm2::BitBtn2Click);
     // Its lowest 3 pixels lie below the client area; that is intended.

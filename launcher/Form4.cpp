@@ -75,7 +75,11 @@ TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     Edit3 = MakeEdit(this, QRect(112, 120, 185, 23));
     Edit4 = MakeEdit(this, QRect(112, 152, 185, 23));
     Edit5 = MakeEdit(this, QRect(112, 184, 185, 23));
+}
 
+QPlainTextEdit* TForm4::DescriptionBox() {
+    if (RichEdit1) return RichEdit1;
+    // Created last, so it lies above the other controls as designed.
     RichEdit1 = new QPlainTextEdit(this);
     RichEdit1->setGeometry(16, 256, 281, 161);
     RichEdit1->setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
@@ -86,10 +90,13 @@ TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     // Read-only but scrollable, so a long description can be read to its end.
     RichEdit1->setReadOnly(true);
     RichEdit1->setUndoRedoEnabled(false);
+    RichEdit1->show();
+    return RichEdit1;
 }
 
 void TForm4::Fill(const TMovieDescriptor& d) {
-    RichEdit1->clear();
+    QPlainTextEdit* box = DescriptionBox();
+    box->clear();
     Label7->setText(DisplayText(d.Title));
     Edit5->setText(DisplayText(d.DiscNumber));
     Edit2->setText(DisplayText(d.Language));
@@ -100,8 +107,8 @@ void TForm4::Fill(const TMovieDescriptor& d) {
     if (!platform::FileExists(d.DescriptionFile)) return;
     DescriptionText description = ReadDescription(d.DescriptionFile, launcher_.Options.descriptionCapacity);
     // One fill of the whole text: appending line by line is far slower.
-    RichEdit1->setPlainText(description.text);
-    RichEdit1->verticalScrollBar()->setValue(0);
+    box->setPlainText(description.text);
+    box->verticalScrollBar()->setValue(0);
     if (description.error) std::rethrow_exception(description.error);
 }
 

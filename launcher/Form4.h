@@ -26,6 +26,11 @@ public:
     void Fill(const TMovieDescriptor& d);
     void SpeedButton1Click();
 
+    // The description box, built on first need. Building a text editor is
+    // the costliest step of the whole start-up, so the launcher does it once
+    // its main window is on the screen rather than before.
+    QPlainTextEdit* DescriptionBox();
+
     TBevel* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -41,7 +46,7 @@ public:
     TEditBox* Edit3 = nullptr;
     TEditBox* Edit4 = nullptr;
     TEditBox* Edit5 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;
+    QPlainTextEdit* RichEdit1 = nullptr;  // null until DescriptionBox() built it
 
 private:
     TLauncher& launcher_;

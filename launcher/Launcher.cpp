@@ -28,6 +28,7 @@ TLauncher::TLauncher(const LauncherOptions& options) : Options(options) {
     Form3 = form3_.get();
     form4_ = std::make_unique<TForm4>(*this);
     Form4 = form4_.get();
+    QObject::connect(Form1, &TForm1::FirstPainted, Form4, [this] { Form4->DescriptionBox(); });
 }
 
 TLauncher::~TLauncher() {

@@ -18,6 +18,19 @@ std::string CodecDllPath() {
 
 bool CodecInstalled() { return platform::FileExists(CodecDllPath()); }
 
+std::vector<platform::PictureRequest> StartupPictures() {
+    TMovieDescriptor d;
+    try {
+        if (platform::FileExists(kDescriptorFileName)) LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
+    } catch (...) {
+        // The fields read before the failure still name pictures worth decoding.
+    }
+    std::vector<platform::PictureRequest> pictures;
+    if (platform::FileExists(d.Thumbnail)) pictures.push_back({d.Thumbnail, kThumbnailBounds.size()});
+    if (platform::FileExists(d.FrontCover)) pictures.push_back({d.FrontCover, kCoverBounds.size()});
+    return pictures;
+}
+
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell) {
     if (d.PlayerKind == 1) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile))) return QString::fromLatin1(kVideoMissingText);

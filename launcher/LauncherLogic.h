@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's logic that needs no window: the codec check, Play, the
 // full-screen hand-off and reading the movie description.
+#include <QRect>
 #include <QString>
 #include <cstddef>
 #include <exception>
@@ -8,8 +9,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "descriptor/MovieDescriptor.h"
+#include "platform/Pictures.h"
 
 namespace rvt::platform {
 class IShell;
@@ -28,6 +31,17 @@ inline constexpr const char* kVideoMissingText = "Video not found !";
 inline constexpr const char* kPlayerMissingText = "Player not found !";
 inline constexpr const char* kMediaPlayerTitle = "Windows Media Player";
 inline constexpr int kHandOffIntervalMs = 8000;
+
+// Where the thumbnail (main window) and the covers (covers window) are drawn,
+// stretched to fill.
+inline constexpr QRect kThumbnailBounds{136, 48, 225, 305};
+inline constexpr QRect kCoverBounds{20, 40, 393, 497};
+
+// The pictures the windows load at start, for decoding them ahead: the
+// thumbnail and the front cover as the descriptor in the current directory
+// names them, when they exist. Reads the descriptor on its own and never
+// raises; the windows still read it themselves and report its errors.
+std::vector<platform::PictureRequest> StartupPictures();
 
 // A descriptor text as shown on screen (UTF-8 when valid, else Windows-1252).
 QString DisplayText(const std::string& bytes);

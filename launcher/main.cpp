@@ -1,15 +1,17 @@
 // RVTLauncher: starts a movie disc from its root folder.
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 #include "launcher/Form1.h"
 #include "launcher/Launcher.h"
+#include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
+#include "platform/Pictures.h"
 #include "platform/Services.h"
 
 int main(int argc, char** argv) {
     using namespace rvt::launcher;
+    using rvt::platform::DesignFont;
     QApplication app(argc, argv);
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
     InitLauncherResources();
@@ -17,11 +19,19 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
 
+    // While the windows are built, a worker decodes the thumbnail and the
+    // front cover and then loads the title's font; the windows take what it
+    // has done instead of doing it again.
+    const rvt::platform::PicturePrefetch startupWork(StartupPictures, [] {
+        rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)});
+    });
+
     TLauncher launcher;
     QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,
                      Qt::DirectConnection);
-    launcher.Form1->ShowMain();
     // The icon is not needed for the first paint; it follows right after.
-    QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(ProgramIconPath())); });
+    QObject::connect(launcher.Form1, &TForm1::FirstPainted, &app,
+                     [] { QApplication::setWindowIcon(QIcon(ProgramIconPath())); });
+    launcher.Form1->ShowMain();
     return QApplication::exec();
 }

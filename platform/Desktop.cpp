@@ -1,6 +1,8 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -51,6 +53,15 @@ QFont DesignFont(const QString& family, int height, bool bold, bool italic)
     f.setBold(bold);
     f.setItalic(italic);
     return f;
+}
+
+void PreloadFonts(const QList<QFont>& fonts)
+{
+    // The metrics make the database match each family and work out its
+    // fallbacks, which are kept for every thread.
+    QFontDatabase::families();
+    for (const QFont& f : fonts)
+        (void)QFontMetrics(f).height();
 }
 
 void CenterOverOnce(QWidget* w, const QWidget* main)

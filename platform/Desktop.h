@@ -2,6 +2,7 @@
 // Fonts, system colours and window placement shared by both programs.
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QApplication;
@@ -19,6 +20,12 @@ void InitDesktop(QApplication& app, const QString& applicationTitle);
 // A design font: family as designed ("MS Sans Serif", "Comic Sans MS"),
 // height -N meaning N pixels.
 QFont DesignFont(const QString& family, int height, bool bold = false, bool italic = false);
+
+// Loads the font database and looks up the given fonts, so that a window's
+// first paint finds them ready instead of paying for it. Meant for a worker
+// thread (the font database is shared between threads), after the
+// application object exists.
+void PreloadFonts(const QList<QFont>& fonts);
 
 // Centres `w` over `main` the first time it is shown (never at a negative
 // position); later calls keep where it is.

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QSize>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace rvt::platform {
 
@@ -27,5 +30,35 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {});
 QImage DecodeGif(const unsigned char* data, std::size_t size);
 // "bmp" or "ico" through Qt's reader for exactly that format.
 QImage DecodeQtFormat(const char* format, const char* data, std::size_t size);
+
+// Decodes pictures on a worker thread while the program builds its windows,
+// so that LoadPicture finds them ready. The worker asks `requests` what to
+// decode (it may read files to find out). LoadPicture takes a prefetched
+// picture only for the same stored path and box, and only while the file is
+// the very one the worker read, unchanged; it waits when that picture is
+// still being decoded. Each picture is taken once. Failures are not kept:
+// LoadPicture then reads the file itself and raises as always.
+// `then`, when given, runs on the worker afterwards (more start-up work that
+// should not hold up the windows). One prefetch at a time; destroying it
+// waits for the worker and drops what was not taken.
+struct PictureRequest {
+    std::string storedPath;
+    QSize box;
+};
+
+class PicturePrefetch {
+public:
+    explicit PicturePrefetch(std::function<std::vector<PictureRequest>()> requests,
+                             std::function<void()> then = {});
+    ~PicturePrefetch();
+    PicturePrefetch(const PicturePrefetch&) = delete;
+    PicturePrefetch& operator=(const PicturePrefetch&) = delete;
+
+    // How many prefetched pictures LoadPicture has taken so far.
+    static std::size_t TakenCount();
+
+private:
+    std::thread worker_;
+};
 
 }  // namespace rvt::platform

@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -150,20 +151,48 @@ int SpawnDetached(const std::string& path)
     return kShellStarted;
 }
 
+// GIO is loaded on the first open rather than linked: its libraries cost
+// every start of the program about 3 ms, and most starts never open a file.
+struct GioCalls {
+    gboolean (*launchDefaultForUri)(const char*, GAppLaunchContext*, GError**) = nullptr;
+    GQuark (*ioErrorQuark)() = nullptr;
+};
+
+const GioCalls* Gio()
+{
+    static const GioCalls calls = [] {
+        GioCalls c;
+        // Kept loaded for the life of the program.
+        void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return c;
+        c.launchDefaultForUri = reinterpret_cast<decltype(c.launchDefaultForUri)>(
+            ::dlsym(lib, "g_app_info_launch_default_for_uri"));
+        c.ioErrorQuark = reinterpret_cast<decltype(c.ioErrorQuark)>(::dlsym(lib, "g_io_error_quark"));
+        if (!c.launchDefaultForUri || !c.ioErrorQuark)
+            c = {};
+        return c;
+    }();
+    return calls.launchDefaultForUri ? &calls : nullptr;
+}
+
 int OpenWithDefaultApplication(const std::string& absolutePath)
 {
+    const GioCalls* gio = Gio();
+    if (!gio)
+        return kShellNoAssociation;  // no desktop library to find the application with
     GError* err = nullptr;
     gchar* uri = g_filename_to_uri(absolutePath.c_str(), nullptr, &err);
     if (!uri) {
         g_clear_error(&err);
         return kShellFileNotFound;
     }
-    const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &err);
+    const gboolean ok = gio->launchDefaultForUri(uri, nullptr, &err);
     g_free(uri);
     if (ok)
         return kShellStarted;
     int code = kShellNoAssociation;
-    if (err && err->domain == G_IO_ERROR) {
+    if (err && err->domain == gio->ioErrorQuark()) {
         switch (err->code) {
         case G_IO_ERROR_NOT_FOUND: code = kShellFileNotFound; break;
         case G_IO_ERROR_PERMISSION_DENIED: code = kShellAccessDenied; break;

@@ -58,3 +58,7 @@ constexpr QSize ButtonArtSize(TButtonArt art) {
 // ":/buttons/<name>_idle.bmp" or ":/buttons/<name>_hover.bmp".
 QString ButtonArtPath(TButtonArt art, bool hover);
 QImage LoadButtonArt(TButtonArt art, bool hover);
+
+// Decodes one of the button bitmaps (any BMP; the generator's own kind is
+// read without Qt's plugin-based reader).
+QImage DecodeButtonBitmap(const QByteArray& bytes);

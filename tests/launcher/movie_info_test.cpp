@@ -234,6 +234,20 @@ TEST_F(MovieInfo, FirstShowingIsCentredOnTheMainWindow) {
     launcher->Form1->close();
 }
 
+TEST_F(MovieInfo, DescriptionBoxIsBuiltAfterTheMainWindowsFirstPaint) {
+    auto launcher = StartWithDescription("text\r\n");
+    TForm4& form = *launcher->Form4;
+    EXPECT_EQ(form.RichEdit1, nullptr);  // not on the way to the first paint
+    launcher->Form1->ShowMain();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher->Form1));
+    QTRY_VERIFY(form.RichEdit1 != nullptr);
+    QPlainTextEdit* box = form.RichEdit1;
+    launcher->Form1->EzRgnBtn2Click();
+    EXPECT_EQ(form.RichEdit1, box);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("text"));
+    launcher->Form1->close();
+}
+
 TEST_F(MovieInfo, InfoDisabledNeverOpensTheWindow) {
     auto lines = SixteenLines();
     lines[9] = "1";
@@ -271,9 +285,14 @@ TEST_F(MovieInfo, WindowAsDesigned) {
         EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), QColor(0, 0, 0));
         EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Text), QColor(0, 0xFF, 0));
     }
-    EXPECT_EQ(form.RichEdit1->palette().color(QPalette::Base), QColor(0, 0, 0));
-    EXPECT_EQ(form.RichEdit1->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
-    EXPECT_EQ(form.RichEdit1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QPlainTextEdit* box = form.DescriptionBox();
+    EXPECT_EQ(box, form.RichEdit1);
+    EXPECT_EQ(box->geometry(), QRect(16, 256, 281, 161));
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
+    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Above every other control, as the last one created.
+    EXPECT_EQ(form.children().last(), box);
     EXPECT_EQ(form.Label7->geometry(), QRect(32, 19, 249, 17));
     EXPECT_EQ(form.Label7->palette().color(QPalette::WindowText), QColor(0, 0xFF, 0));
     EXPECT_EQ(form.SpeedButton1->geometry(), QRect(16, 416, 281, 33));

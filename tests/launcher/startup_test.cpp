@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <filesystem>
 
 #include "Support.h"
 #include "launcher/Controls.h"
 #include "launcher/Form1.h"
 #include "launcher/Form2.h"
+#include "platform/Pictures.h"
 #include "regionbutton/EzRgnBtn.h"
 
 using namespace rvt::launcher;
@@ -215,6 +217,54 @@ TEST(Startup, TitleIsShownAsPlainDecodedText) {
         EXPECT_EQ(launcher->Form1->Label1->text(), shown);
         EXPECT_EQ(launcher->Form1->Label1->textFormat(), Qt::PlainText);
     }
+}
+
+TEST(Startup, PicturesToDecodeAheadAreTheOnesTheWindowsLoad) {
+    struct Case {
+        const char* name;
+        std::function<void(DiscFixture&)> setup;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"Both", [](DiscFixture& f) { WithPictures(f, true, true, true); }, {"thumb.jpg", "Covers\\front.jpg"}},
+        {"NoThumbnail", [](DiscFixture& f) { WithPictures(f, false, true, false); }, {"Covers\\front.jpg"}},
+        {"ShortDescriptor",
+         [](DiscFixture& f) {
+             WithPictures(f, true, true, true);
+             f.Write("rvt.ini", "Only a title\r\n");
+         },
+         {}},
+        {"NoDescriptor",
+         [](DiscFixture& f) {
+             WithPictures(f, true, true, true);
+             std::filesystem::remove(f.disc / "rvt.ini");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        DiscFixture f;
+        f.InstallCodec();
+        f.WriteDescriptor(SixteenLines());
+        c.setup(f);
+        std::vector<std::string> paths;
+        for (const auto& r : StartupPictures()) {
+            paths.push_back(r.storedPath);
+            EXPECT_EQ(r.box, r.storedPath == "thumb.jpg" ? kThumbnailBounds.size() : kCoverBounds.size()) << c.name;
+        }
+        EXPECT_EQ(paths, c.paths) << c.name;
+    }
+
+    // With the prefetch running, the windows show the pictures it decoded.
+    DiscFixture f;
+    f.InstallCodec();
+    f.WriteDescriptor(SixteenLines());
+    WithPictures(f, true, true, true);
+    const std::size_t before = rvt::platform::PicturePrefetch::TakenCount();
+    const rvt::platform::PicturePrefetch prefetch(StartupPictures);
+    auto launcher = f.Start();
+    EXPECT_EQ(rvt::platform::PicturePrefetch::TakenCount() - before, 2u);
+    EXPECT_TRUE(Near(CentreColor(launcher->Form1->Image1->Picture()), kThumbColor));
+    EXPECT_TRUE(Near(CentreColor(launcher->Form2->Image1->Picture()), Qt::green));
+    EXPECT_TRUE(f.fake.dialogs.boxes.empty());
 }
 
 // The descriptor exists but cannot be read. Root reads anything, so this

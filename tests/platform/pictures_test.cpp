@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
 
 #include "PictureMakers.h"
 #include "TestSupport.h"
@@ -163,6 +167,105 @@ TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused)
         Write(c.name, c.bytes);
         ExpectRefused(c.name, "too large");
     }
+}
+
+// A prefetch over `requests`; Wait() returns once the worker has done them all.
+struct FinishedPrefetch {
+    std::promise<void> finished;
+    std::shared_future<void> done = finished.get_future().share();
+    PicturePrefetch prefetch;
+    explicit FinishedPrefetch(std::vector<PictureRequest> requests)
+        : prefetch([requests] { return requests; }, [this] { finished.set_value(); })
+    {
+    }
+    void Wait() const { done.wait(); }
+};
+
+TEST_F(PictureFiles, PrefetchedPicturesAreTakenOnceForTheSamePathAndBox)
+{
+    const QImage pic = TwoColourPicture(64, 32);
+    Write("a.jpg", MakeJpeg(pic));
+    Write("b.gif", MakeGif(8, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                           {GifFrame{0, 0, 8, 8, std::vector<uint8_t>(64, 1), {}, false, -1}}));
+    QImage plainSmall, plainFull, plainGif;
+    LoadPicture("a.jpg", plainSmall, QSize(16, 8));
+    LoadPicture("a.jpg", plainFull);
+    LoadPicture("b.gif", plainGif);
+
+    const std::size_t before = PicturePrefetch::TakenCount();
+    FinishedPrefetch ahead({{"a.jpg", QSize(16, 8)}, {"b.gif", {}}});
+    ahead.Wait();
+    struct Step {
+        const char* path;
+        QSize box;
+        const QImage& expected;
+        std::size_t taken;  // prefetched pictures taken so far
+    } steps[] = {
+        {"a.jpg", {}, plainFull, 0},          // another box: decoded here
+        {"a.jpg", {16, 8}, plainSmall, 1},    // the prefetched one
+        {"a.jpg", {16, 8}, plainSmall, 1},    // taken once only
+        {"b.gif", {}, plainGif, 2},
+    };
+    for (const Step& s : steps) {
+        QImage target = Marker();
+        LoadPicture(s.path, target, s.box);
+        EXPECT_EQ(target, s.expected) << s.path;
+        EXPECT_EQ(PicturePrefetch::TakenCount() - before, s.taken) << s.path;
+    }
+}
+
+TEST_F(PictureFiles, APictureChangedOrRemovedAfterThePrefetchIsReadAgain)
+{
+    const std::string red = MakeGif(8, 8, {qRgb(255, 0, 0)}, {GifFrame{0, 0, 8, 8, std::vector<uint8_t>(64, 0), {}, false, -1}});
+    const std::string blue = MakeGif(9, 9, {qRgb(0, 0, 255)}, {GifFrame{0, 0, 9, 9, std::vector<uint8_t>(81, 0), {}, false, -1}});
+    Write("rewritten.gif", red);
+    Write("replaced.gif", red);
+    Write("removed.gif", red);
+    const std::size_t before = PicturePrefetch::TakenCount();
+    FinishedPrefetch ahead({{"rewritten.gif", {}}, {"replaced.gif", {}}, {"removed.gif", {}}});
+    ahead.Wait();
+
+    Write("rewritten.gif", blue);  // the same file, new content
+    Write("replaced.gif.new", blue);
+    std::filesystem::rename(dir / "replaced.gif.new", dir / "replaced.gif");
+    std::filesystem::remove(dir / "removed.gif");
+    for (const char* name : {"rewritten.gif", "replaced.gif"}) {
+        QImage target;
+        LoadPicture(name, target);
+        EXPECT_EQ(target.size(), QSize(9, 9)) << name;
+        EXPECT_EQ(QColor(target.pixel(4, 4)), QColor(0, 0, 255)) << name;
+    }
+    ExpectRefused<rvt::EInOutError>("removed.gif", "File not found");
+    EXPECT_EQ(PicturePrefetch::TakenCount(), before);
+}
+
+TEST_F(PictureFiles, PrefetchFailuresAreMetAgainByTheLoaderItself)
+{
+    Write("garbage.jpg", "this is no picture at all");
+    Write("cover.tif", "II*\0");
+    FinishedPrefetch ahead({{"garbage.jpg", {}}, {"cover.tif", {}}, {"missing.gif", {}}});
+    ahead.Wait();
+    ExpectRefused("garbage.jpg", "Invalid JPEG image");
+    ExpectRefused("cover.tif", "Unknown picture file extension (.tif)");
+    ExpectRefused<rvt::EInOutError>("missing.gif", "File not found");
+}
+
+TEST_F(PictureFiles, TheLoaderWaitsForAPrefetchStillAtWork)
+{
+    const QImage pic = TwoColourPicture(32, 32);
+    Write("slow.jpg", MakeJpeg(pic));
+    QImage plain;
+    LoadPicture("slow.jpg", plain);
+    const std::size_t before = PicturePrefetch::TakenCount();
+    // The worker is still deciding what to decode when the loader asks.
+    PicturePrefetch prefetch([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return std::vector<PictureRequest>{{"slow.jpg", {}}};
+    });
+    QImage target;
+    LoadPicture("slow.jpg", target);
+    EXPECT_EQ(target, plain);
+    EXPECT_EQ(PicturePrefetch::TakenCount() - before, 1u);
 }
 
 TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox)
