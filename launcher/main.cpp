@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Services.h"
+#include "regionbutton/ButtonArt.h"
 
 int main(int argc, char** argv) {
     using namespace rvt::launcher;
@@ -19,12 +20,15 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
 
-    // While the windows are built, a worker decodes the thumbnail and the
-    // front cover and then loads the title's font; the windows take what it
-    // has done instead of doing it again.
-    const rvt::platform::PicturePrefetch startupWork(StartupPictures, [] {
-        rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)});
-    });
+    // While the windows are built, a worker reads the button pictures,
+    // decodes the thumbnail and the front cover, and then loads the title's
+    // font; the windows take what it has done instead of doing it again.
+    const rvt::platform::PicturePrefetch startupWork(
+        [] {
+            PreloadButtonArt();
+            return StartupPictures();
+        },
+        [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });
 
     TLauncher launcher;
     QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,

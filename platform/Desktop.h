@@ -23,7 +23,7 @@ QFont DesignFont(const QString& family, int height, bool bold = false, bool ital
 
 // Loads the font database and looks up the given fonts, so that a window's
 // first paint finds them ready instead of paying for it. Meant for a worker
-// thread (the font database is shared between threads), after the
+// thread (the font database is shared between threads), once the
 // application object exists.
 void PreloadFonts(const QList<QFont>& fonts);
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -62,7 +63,9 @@ QImage DecodeButtonBitmap(const QByteArray& bytes) {
     return QImage::fromData(bytes, "BMP");
 }
 
-QImage LoadButtonArt(TButtonArt art, bool hover) {
+namespace {
+
+QImage ReadButtonArt(TButtonArt art, bool hover) {
     const QResource resource(ButtonArtPath(art, hover));
     if (!resource.isValid()) return {};
     if (resource.compressionAlgorithm() != QResource::NoCompression)
@@ -70,4 +73,23 @@ QImage LoadButtonArt(TButtonArt art, bool hover) {
     // Read in place: the program's own data, valid for its whole life.
     return DecodeButtonBitmap(QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
                                                       static_cast<qsizetype>(resource.size())));
+}
+
+constexpr std::size_t kArtCount = std::size(kAllButtonArt);
+QImage g_art[kArtCount][2];
+std::once_flag g_artRead;
+
+void ReadAllButtonArt() {
+    for (std::size_t i = 0; i < kArtCount; ++i)
+        for (int hover = 0; hover < 2; ++hover) g_art[i][hover] = ReadButtonArt(kAllButtonArt[i], hover != 0);
+}
+
+}  // namespace
+
+void PreloadButtonArt() { std::call_once(g_artRead, ReadAllButtonArt); }
+
+QImage LoadButtonArt(TButtonArt art, bool hover) {
+    // Waits when another thread is reading them.
+    PreloadButtonArt();
+    return g_art[static_cast<std::size_t>(art)][hover ? 1 : 0];
 }

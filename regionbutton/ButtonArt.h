@@ -59,6 +59,10 @@ constexpr QSize ButtonArtSize(TButtonArt art) {
 QString ButtonArtPath(TButtonArt art, bool hover);
 QImage LoadButtonArt(TButtonArt art, bool hover);
 
+// Reads all twelve pictures once (LoadButtonArt then hands out copies). Safe
+// to call from a worker thread, even before the application object exists.
+void PreloadButtonArt();
+
 // Decodes one of the button bitmaps (any BMP; the generator's own kind is
 // read without Qt's plugin-based reader).
 QImage DecodeButtonBitmap(const QByteArray& bytes);

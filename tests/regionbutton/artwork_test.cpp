@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "regionbutton/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
@@ -87,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonArtwork, ::testing::ValuesIn(kAllButtonA
                          [](const ::testing::TestParamInfo<TButtonArt>& p) {
                              return std::string(ButtonArtName(p.param));
                          });
+
+// Reading them on a worker while the pictures are asked for gives the same
+// pictures, whichever thread gets there first.
+TEST(ButtonArtPreload, AWorkerAndTheWindowsGetTheSamePictures) {
+    std::thread worker(PreloadButtonArt);
+    const QImage play = LoadButtonArt(TButtonArt::Play, false);
+    worker.join();
+    EXPECT_EQ(play, QImage(ButtonArtPath(TButtonArt::Play, false), "BMP"));
+    for (TButtonArt art : kAllButtonArt)
+        EXPECT_EQ(LoadButtonArt(art, true), QImage(ButtonArtPath(art, true), "BMP")) << ButtonArtName(art);
+}
 
 // Bitmaps of other kinds than the generator writes go to Qt's reader, and so
 // do cut-short ones (never read past their end).
