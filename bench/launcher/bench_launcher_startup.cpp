@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -30,6 +31,7 @@ struct Program {
     QString path;
     QString title;
     QString workingDir;
+    QStringList arguments = {};
 };
 
 // CPU time the process has used so far, in milliseconds (0 when unknown).
@@ -57,7 +59,7 @@ Sample TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
     proc.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    proc.start(p.path, {});
+    proc.start(p.path, p.arguments);
     Sample sample;
     const std::string title = p.title.toStdString();
     rvt::platform::WindowId id = 0;
@@ -95,22 +97,30 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     const Program baseline{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath()};
     const Program launcher{QStringLiteral(RVT_LAUNCHER), QStringLiteral("Kelpa launching system V1.1"),
                            QStringLiteral(RVT_SAMPLE_DISC_DIR)};
+    // Not the goal's baseline: the same window with one line of text, to
+    // show how much of the difference the first text drawn accounts for.
+    const Program labelled{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath(),
+                           {QStringLiteral("--label")}};
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> base, ours, baseCpu, oursCpu;
+    std::vector<double> base, ours, baseCpu, oursCpu, label;
     // One warm-up of each: libraries and fonts into the page cache.
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
+    TimeToPaintedWindow(windows, labelled);
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             const Sample b = TimeToPaintedWindow(windows, baseline);
             const Sample o = TimeToPaintedWindow(windows, launcher);
+            const Sample l = TimeToPaintedWindow(windows, labelled);
             base.push_back(b.wallMs);
             baseCpu.push_back(b.cpuMs);
             ours.push_back(o.wallMs);
             oursCpu.push_back(o.cpuMs);
+            label.push_back(l.wallMs);
         }
     }
-    if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0)) {
+    if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0) ||
+        std::count(label.begin(), label.end(), -1.0)) {
         state.SkipWithError("a window never appeared painted");
         return;
     }
@@ -126,6 +136,10 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
                 o, o / b);
     std::printf("          CPU used until painted: empty window %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", bc, oc,
                 bc > 0 ? oc / bc : 0.0);
+    const double l = Median(label);
+    state.counters["label_window_median_ms"] = l;
+    std::printf("          for reference, the empty window with one line of title text: median %.1f ms;\n"
+                "          RVTLauncher is %.2f times that\n", l, o / l);
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 
