@@ -68,7 +68,7 @@ void BM_FillMovieInformation(benchmark::State& state) {
 }
 
 void BM_SetPlainTextBaseline(benchmark::State& state) {
-    auto* box = g_baseline->Form4->RichEdit1;
+    auto* box = g_baseline->Form4->DescriptionBox();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
