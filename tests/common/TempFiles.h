@@ -1,5 +1,5 @@
 #pragma once
-// Scratch folders and raw bytes for the tests.
+// Scratch folders, raw bytes and scoped process state for the tests.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +23,50 @@ struct TempDir {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(path, ec);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
+// Changes the current directory for the lifetime of the object.
+struct ScopedCwd {
+    std::filesystem::path old = std::filesystem::current_path();
+    explicit ScopedCwd(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+    ~ScopedCwd() { std::filesystem::current_path(old); }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+};
+
+// Sets (or unsets, for nullptr) an environment variable for the object's lifetime.
+struct ScopedEnv {
+    std::string name;
+    bool had = false;
+    std::string old;
+    ScopedEnv(const char* n, const char* value) : name(n) {
+        const char* o = std::getenv(n);
+        had = o != nullptr;
+        if (o) old = o;
+        if (value)
+            ::setenv(n, value, 1);
+        else
+            ::unsetenv(n);
+    }
+    ScopedEnv(const char* n, const std::string& value) : ScopedEnv(n, value.c_str()) {}
+    ~ScopedEnv() {
+        if (had)
+            ::setenv(name.c_str(), old.c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+};
+
+// Writes `bytes` as the whole file, making its folders first.
 inline void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 inline std::string ReadBytes(const std::string& file) {

@@ -25,57 +25,16 @@
 #include "platform/Dialogs.h"
 #include "platform/Fakes.h"
 #include "platform/Services.h"
+#include "tests/common/TempFiles.h"
 
 namespace rvt::launcher::test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/rvt-launcher-XXXXXX";
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-struct ScopedCwd {
-    fs::path old = fs::current_path();
-    explicit ScopedCwd(const fs::path& p) { fs::current_path(p); }
-    ~ScopedCwd() { fs::current_path(old); }
-};
-
-struct ScopedEnv {
-    std::string name;
-    bool had;
-    std::string old;
-    ScopedEnv(const char* n, const std::string& value) : name(n) {
-        const char* o = std::getenv(n);
-        had = o != nullptr;
-        if (o) old = o;
-        ::setenv(n, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had)
-            ::setenv(name.c_str(), old.c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-};
-
-inline void WriteBytes(const std::string& file, const std::string& bytes) {
-    const fs::path parent = fs::path(file).parent_path();
-    if (!parent.empty()) fs::create_directories(parent);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using rvt::test::ScopedCwd;
+using rvt::test::ScopedEnv;
+using rvt::test::TempDir;
+using rvt::test::WriteBytes;
 
 inline std::string Bytes(const art::Bytes& b) { return std::string(b.begin(), b.end()); }
 
