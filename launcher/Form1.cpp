@@ -17,7 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
 
 namespace rvt::launcher {

@@ -8,7 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Services.h"
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 
 int main(int argc, char** argv) {
     using namespace rvt::launcher;

@@ -17,7 +17,7 @@
 #include "launcher/Form4.h"
 #include "launcher/Launcher.h"
 #include "platform/Dialogs.h"
-#include "platform/Fakes.h"
+#include "testsupport/Fakes.h"
 #include "platform/Services.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <random>
 
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
 namespace {

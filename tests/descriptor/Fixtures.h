@@ -1,5 +1,5 @@
 #pragma once
-#include "tests/common/TempFiles.h"
+#include "testsupport/TempFiles.h"
 
 using rvt::test::IsRoot;
 using rvt::test::ReadBytes;

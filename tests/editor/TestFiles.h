@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/common/TempFiles.h"
+#include "testsupport/TempFiles.h"
 
 namespace rvt::editor::test {
 

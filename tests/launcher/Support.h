@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "launcher/Launcher.h"
-#include "launcher/art/MediaWriters.h"
+#include "art/MediaWriters.h"
 #include "platform/Dialogs.h"
-#include "platform/Fakes.h"
+#include "testsupport/Fakes.h"
 #include "platform/Services.h"
-#include "tests/common/TempFiles.h"
+#include "testsupport/TempFiles.h"
 
 namespace rvt::launcher::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/common/TempFiles.h"
+#include "testsupport/TempFiles.h"
 
 namespace rvt::test {
 

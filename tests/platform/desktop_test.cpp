@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-#include "platform/Fakes.h"
+#include "testsupport/Fakes.h"
 #include "platform/Services.h"
 #include "platform/X11Windows.h"
 

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 
 namespace {
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}

@@ -1,4 +1,4 @@
-#include "regionbutton/artwork/ArtGen.h"
+#include "art/ButtonArtwork.h"
 
 #include <QFile>
 #include <QFont>

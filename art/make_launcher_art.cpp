@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "launcher/art/Artwork.h"
-#include "launcher/art/MediaWriters.h"
+#include "art/Artwork.h"
+#include "art/MediaWriters.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,4 +1,4 @@
-#include "launcher/art/Artwork.h"
+#include "art/Artwork.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "regionbutton/artwork/ArtGen.h"
+#include "art/ButtonArtwork.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 
 #include <QResource>
 #include <QtGlobal>

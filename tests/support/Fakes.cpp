@@ -1,4 +1,4 @@
-#include "platform/Fakes.h"
+#include "testsupport/Fakes.h"
 
 namespace rvt::platform {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
 void PrintTo(TButtonArt art, std::ostream* os) { *os << ButtonArtName(art); }

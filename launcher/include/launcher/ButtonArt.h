@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's six button pictures, an idle and a hover picture each: 24-bit
-// BMPs cut away in red 50, green 204, blue 2, compiled into rvt::regionbutton.
+// BMPs cut away in red 50, green 204, blue 2, compiled into rvt::launcher.
 //
 // Resource paths (usable with QImage, TPicture::LoadFromFile, QFile ...):
 //     :/buttons/covers_idle.bmp   :/buttons/covers_hover.bmp    111 x 70
@@ -11,7 +11,7 @@
 //     :/buttons/play_idle.bmp     :/buttons/play_hover.bmp      110 x 169
 // The library is static, so call InitButtonArt() once before reaching them by
 // path; ButtonArtPath() and LoadButtonArt() do it themselves.
-// The pictures are drawn by regionbutton/artwork (rvt-artgen).
+// The pictures are drawn by art/ButtonArtwork.cpp (rvt-artgen).
 #include <QImage>
 #include <QRgb>
 #include <QSize>

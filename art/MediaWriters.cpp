@@ -1,4 +1,4 @@
-#include "launcher/art/MediaWriters.h"
+#include "art/MediaWriters.h"
 
 #include <algorithm>
 #include <cstdio>

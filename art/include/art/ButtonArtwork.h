@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-#include "regionbutton/ButtonArt.h"
+#include "launcher/ButtonArt.h"
 
 struct TButtonPictures {
     QImage Idle;   // RGB32, cut-away pixels exactly kButtonKeyColour

@@ -5,10 +5,8 @@
 // when empty), takes the size of what it paints, and in pmCrop cuts away every
 // pixel that has the colour of PicIdle's top-left pixel.
 //
-// The launcher's button artwork is compiled into this library as resources;
-// see regionbutton/ButtonArt.h (":/buttons/play_idle.bmp" and so on).
-//
-// Typical use, as the launcher's form sets each button up:
+// Typical use, as the launcher's form sets each button up (its pictures are
+// the launcher's own, see launcher/ButtonArt.h):
 //     auto* b = new TEzRgnBtn(form);
 //     b->setGeometry(374, 112, 110, 169);
 //     b->SetPicIdle(TPicture(LoadButtonArt(TButtonArt::Play, false)));
