@@ -1,5 +1,6 @@
 #include "editor/FileDialogs.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Services.h"
 
 namespace rvt::editor {
@@ -8,10 +9,9 @@ TFileDialog::TFileDialog(Kind k, platform::FileDialogOptions options)
     : kind(k), Options(std::move(options)), FileName(Options.fileName) {}
 
 bool TFileDialog::Execute(QWidget* parent) {
-    platform::IDialogs* dialogs = platform::Platform().dialogs;
-    if (!dialogs) return false;
+    platform::IDialogs& dialogs = platform::Platform().Dialogs();
     Options.fileName = FileName;
-    const auto chosen = kind == Save ? dialogs->SaveFileName(parent, Options) : dialogs->OpenFileName(parent, Options);
+    const auto chosen = kind == Save ? dialogs.SaveFileName(parent, Options) : dialogs.OpenFileName(parent, Options);
     if (!chosen) return false;
     FileName = *chosen;
     return true;

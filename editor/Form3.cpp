@@ -138,7 +138,7 @@ void TForm3::ComboBox3Change() { DiscCountCheck(); }
 
 void TForm3::DiscCountCheck() {
     if (!DiscCountPlausible(ComboBox1->currentText().toStdString(), ComboBox3->currentText().toStdString())) {
-        platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDiscCountMessage));
+        platform::Platform().Dialogs().ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDiscCountMessage));
     }
 }
 

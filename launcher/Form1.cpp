@@ -17,6 +17,8 @@
 #include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
+#include "platform/X11Windows.h"
 #include "launcher/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
 
@@ -83,12 +85,12 @@ void TForm1::ShowMain() {
 
 void TForm1::FormCreate() {
     TMovieDescriptor& d = launcher_.MovieDescriptor;
-    auto* dialogs = platform::Platform().dialogs;
+    platform::IDialogs& dialogs = platform::Platform().Dialogs();
     // 1. The descriptor, from the current directory.
     if (platform::FileExists(kDescriptorFileName))
         LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
     else
-        dialogs->ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDescriptorMissingText));
+        dialogs.ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDescriptorMissingText));
     // 2. Only exactly 1 disables the movie information.
     if (d.InfoDisabled == 1) EzRgnBtn2->SetEnabled(false);
     // 3. The thumbnail.
@@ -99,7 +101,7 @@ void TForm1::FormCreate() {
     Label1->setText(DisplayText(d.Title));
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
-        dialogs->ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
+        dialogs.ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
             platform::mrYes)
         RunCodecSetup();
 }
@@ -113,8 +115,8 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::RunCodecSetup() {
-    if (!ShellOpenSucceeded(platform::Platform().shell->ShellOpen(launcher_.MovieDescriptor.CodecSetup)))
-        platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Plain,
+    if (!ShellOpenSucceeded(platform::Platform().Shell().ShellOpen(launcher_.MovieDescriptor.CodecSetup)))
+        platform::Platform().Dialogs().ShowBox(this, platform::BoxKind::Plain,
                                               QString::fromLatin1(kCodecSetupMissingText));
 }
 
@@ -146,8 +148,8 @@ void TForm1::EzRgnBtn4Click() {
 void TForm1::EzRgnBtn5Click() { close(); }
 
 void TForm1::EzRgnBtn6Click() {
-    if (auto message = PlayMovie(launcher_.MovieDescriptor, *platform::Platform().shell))
-        platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Plain, *message);
+    if (auto message = PlayMovie(launcher_.MovieDescriptor, platform::Platform().Shell()))
+        platform::Platform().Dialogs().ShowBox(this, platform::BoxKind::Plain, *message);
     // A hand-off that ran inside the message box has ended the program.
     if (closed_) return;
     // Armed after every click; a running countdown is not restarted.
@@ -155,7 +157,7 @@ void TForm1::EzRgnBtn6Click() {
 }
 
 void TForm1::Timer1Timer() {
-    HandOffToMediaPlayer(*platform::Platform().windows, [] { platform::ProcessMessages(); });
+    HandOffToMediaPlayer(platform::Platform().Windows(), [] { platform::ProcessMessages(); });
     close();
     Timer1->stop();
 }

@@ -5,7 +5,8 @@
 #include "descriptor/TextCodec.h"
 #include "descriptor/TextFile.h"
 #include "platform/Files.h"
-#include "platform/Services.h"
+#include "platform/Shell.h"
+#include "platform/X11Windows.h"
 
 namespace rvt::launcher {
 

@@ -29,9 +29,9 @@ void Guarded(QWidget* owner, const std::function<void()>& handler)
         text = QStringLiteral("Unknown exception");
     }
     QWidget* parent = owner ? owner->window() : QApplication::activeWindow();
+    IDialogs& dialogs = Platform().Dialogs();
     try {
-        if (IDialogs* d = Platform().dialogs)
-            d->ShowBox(parent, BoxKind::Exception, ExceptionBoxText(text));
+        dialogs.ShowBox(parent, BoxKind::Exception, ExceptionBoxText(text));
     } catch (...) {
         // Nothing may cross the event loop, not even a failing box.
     }

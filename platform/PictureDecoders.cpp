@@ -16,7 +16,6 @@
 #include <jpeglib.h>
 #include <gif_lib.h>
 
-#include "platform/Guard.h"
 #include "platform/Pictures.h"
 
 namespace rvt::platform {

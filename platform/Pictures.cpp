@@ -16,7 +16,6 @@
 #include "descriptor/InOutError.h"
 #include "descriptor/TextCodec.h"
 #include "platform/Files.h"
-#include "platform/Guard.h"
 
 namespace rvt::platform {
 

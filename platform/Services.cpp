@@ -1,6 +1,8 @@
 #include "platform/Services.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -9,42 +11,50 @@
 namespace rvt::platform {
 
 namespace {
-QtDialogs& RealDialogs()
+
+[[noreturn]] void Missing(const char* service)
 {
-    static QtDialogs d;
-    return d;
+    std::fprintf(stderr,
+                 "rvt: the %s service is not installed (programs call UseRealServices(), tests install a fake)\n",
+                 service);
+    std::abort();
 }
-RealShell& RealShellInstance()
-{
-    static RealShell s;
-    return s;
-}
-X11DesktopWindows& RealWindows()
-{
-    static X11DesktopWindows w;
-    return w;
-}
+
 }  // namespace
+
+IDialogs& Services::Dialogs() const
+{
+    if (!dialogs)
+        Missing("dialogs");
+    return *dialogs;
+}
+
+IShell& Services::Shell() const
+{
+    if (!shell)
+        Missing("shell");
+    return *shell;
+}
+
+IDesktopWindows& Services::Windows() const
+{
+    if (!windows)
+        Missing("desktop windows");
+    return *windows;
+}
 
 Services& Platform()
 {
     static Services services;
-    // A service nobody installed is the real one, created on first use.
-    if (!services.dialogs)
-        services.dialogs = &RealDialogs();
-    if (!services.shell)
-        services.shell = &RealShellInstance();
-    if (!services.windows)
-        services.windows = &RealWindows();
     return services;
 }
 
 void UseRealServices()
 {
-    Services& s = Platform();
-    s.dialogs = &RealDialogs();
-    s.shell = &RealShellInstance();
-    s.windows = &RealWindows();
+    static QtDialogs dialogs;
+    static RealShell shell;
+    static X11DesktopWindows windows;
+    Platform() = Services{&dialogs, &shell, &windows};
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(); }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Guard.h"
 #include "platform/Pictures.h"
 
 namespace {

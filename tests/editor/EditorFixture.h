@@ -14,6 +14,7 @@
 
 #include "editor/EditorProgram.h"
 #include "platform/Dialogs.h"
+#include "testsupport/Fakes.h"
 #include "platform/Services.h"
 
 namespace rvt::editor::test {

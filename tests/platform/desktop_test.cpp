@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "testsupport/Fakes.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
 #include "platform/X11Windows.h"
 
 using namespace rvt::platform;
@@ -95,21 +96,22 @@ TEST(Desktop, CentresOverTheMainWindowOnceAndNeverNegative)
     EXPECT_GE(big.pos().y(), 0);
 }
 
-TEST(Services, UnsetServicesAreRealAndTestsCanSwapInFakes)
+TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed)
 {
-    Services saved = Platform();
+    const Services saved = Platform();
     Platform() = Services{};
-    EXPECT_NE(dynamic_cast<QtDialogs*>(Platform().dialogs), nullptr);
-    EXPECT_NE(Platform().shell, nullptr);
-    EXPECT_NE(dynamic_cast<X11DesktopWindows*>(Platform().windows), nullptr);
+    EXPECT_DEATH(Platform().Dialogs(), "the dialogs service is not installed");
+    EXPECT_DEATH(Platform().Shell(), "the shell service is not installed");
+    EXPECT_DEATH(Platform().Windows(), "the desktop windows service is not installed");
+    EXPECT_EQ(Platform().shell, nullptr) << "nothing real is installed behind a test's back";
 
     FakeShell shell;
-    FakeDesktopWindows windows;
     Platform().shell = &shell;
-    Platform().windows = &windows;
-    EXPECT_EQ(Platform().shell, &shell);
+    EXPECT_EQ(&Platform().Shell(), &shell);
     UseRealServices();
-    EXPECT_NE(Platform().shell, &shell);
+    EXPECT_NE(dynamic_cast<QtDialogs*>(&Platform().Dialogs()), nullptr);
+    EXPECT_NE(dynamic_cast<RealShell*>(&Platform().Shell()), nullptr);
+    EXPECT_NE(dynamic_cast<X11DesktopWindows*>(&Platform().Windows()), nullptr);
     Platform() = saved;
 }
 

@@ -16,7 +16,9 @@
 #include "descriptor/InOutError.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/Pictures.h"
 #include "platform/Services.h"
+#include "testsupport/Fakes.h"
 
 using namespace rvt::platform;
 

@@ -10,7 +10,6 @@
 #include "PictureMakers.h"
 #include "TestSupport.h"
 #include "descriptor/InOutError.h"
-#include "platform/Guard.h"
 #include "platform/Pictures.h"
 
 using namespace rvt::platform;

@@ -1,11 +1,10 @@
 #pragma once
 // Message boxes and file dialogs. Every box and dialog of both programs goes
-// through this interface so tests can answer them and see what was shown.
+// through this interface so tests can answer them and see what was shown;
+// QtDialogs is the real one.
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
-#include <vector>
 
 class QWidget;
 
@@ -59,34 +58,6 @@ QStringList QtNameFilters(const QString& designFilter);
 // The real dialogs: QMessageBox and Qt's own (non-native) QFileDialog.
 class QtDialogs : public IDialogs {
 public:
-    BoxResult ShowBox(QWidget* parent, BoxKind kind, const QString& text) override;
-    std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& o) override;
-    std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) override;
-};
-
-// Answers from queues and records everything shown. With an empty queue a box
-// answers its default (OK / Yes) and a file dialog is cancelled.
-class FakeDialogs : public IDialogs {
-public:
-    struct Box {
-        BoxKind kind;
-        QString caption;
-        QString text;
-        QStringList buttons;
-        QWidget* parent;
-    };
-    struct FileDialog {
-        bool save;
-        FileDialogOptions options;
-    };
-
-    std::vector<Box> boxes;
-    std::vector<FileDialog> fileDialogs;
-    std::vector<BoxResult> boxAnswers;                 // consumed front first
-    std::vector<std::optional<QString>> fileAnswers;   // consumed front first
-    // Runs while a box is "open", e.g. to fire a timer inside the box's loop.
-    std::function<void(const Box&)> onBox;
-
     BoxResult ShowBox(QWidget* parent, BoxKind kind, const QString& text) override;
     std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& o) override;
     std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) override;

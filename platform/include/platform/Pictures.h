@@ -4,11 +4,18 @@
 #include <QSize>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace rvt::platform {
+
+// Picture decoding errors (unknown extension, corrupt file, ...).
+class EInvalidGraphic : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Pictures with more pixels than this are refused: a hostile header must not
 // make us allocate gigabytes.

@@ -1,40 +1,28 @@
 #pragma once
-// The services a program uses, set once at start; tests swap in fakes.
-#include <cstdint>
-#include <string>
-
+// The services a program uses. Each service is an interface in its own
+// header, next to its real implementation: IDialogs (Dialogs.h), IShell
+// (Shell.h) and IDesktopWindows (X11Windows.h). Programs install the real
+// ones once at start with UseRealServices(); tests install recording fakes.
 namespace rvt::platform {
 
 class IDialogs;
-
-// Shell open of a descriptor path. Result above 32: started. Otherwise
-// 2 not found, 5 access denied, 31 no associated application, 8 out of resources.
-class IShell {
-public:
-    virtual ~IShell() = default;
-    virtual int ShellOpen(const std::string& storedPath) = 0;
-};
-
-using WindowId = std::uint64_t;  // 0: no window
-
-enum VirtualKey : int { VK_RETURN = 0x0D, VK_MENU = 0x12 };
-
-// Windows of other programs, and synthesised keys (X11 in the real one).
-class IDesktopWindows {
-public:
-    virtual ~IDesktopWindows() = default;
-    virtual WindowId FindWindowByTitle(const std::string& utf8Title) = 0;
-    virtual bool SetForegroundWindow(WindowId w) = 0;
-    virtual void KeybdEvent(int virtualKey, bool keyUp) = 0;
-};
+class IShell;
+class IDesktopWindows;
 
 struct Services {
     IDialogs* dialogs = nullptr;
     IShell* shell = nullptr;
     IDesktopWindows* windows = nullptr;
+
+    // The installed service. A service nobody installed is a fault of the
+    // program or the test: it ends the process with a message naming it,
+    // rather than quietly reaching the real desktop.
+    IDialogs& Dialogs() const;
+    IShell& Shell() const;
+    IDesktopWindows& Windows() const;
 };
 
-// The program-wide services. Real ones unless a test replaced them.
+// The program-wide services: empty until installed.
 Services& Platform();
 // Installs the real implementations (QtDialogs, the GIO/exec shell, X11).
 void UseRealServices();

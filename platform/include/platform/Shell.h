@@ -1,11 +1,18 @@
 #pragma once
-// The real shell open: programs are started directly, everything else goes to
-// the desktop's default application through GIO.
+// The shell open of a descriptor path, and the real one: programs are started
+// directly, everything else goes to the desktop's default application
+// through GIO.
 #include <string>
 
-#include "platform/Services.h"
-
 namespace rvt::platform {
+
+// Shell open of a descriptor path. Result above 32: started. Otherwise
+// 2 not found, 5 access denied, 31 no associated application, 8 out of resources.
+class IShell {
+public:
+    virtual ~IShell() = default;
+    virtual int ShellOpen(const std::string& storedPath) = 0;
+};
 
 // Results of the shell open (the authoring system's convention).
 inline constexpr int kShellStarted = 42;  // any value above 32 is success

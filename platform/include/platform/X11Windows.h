@@ -1,12 +1,25 @@
 #pragma once
-// Windows of other programs and synthesised keys through Xlib and XTest. The
-// Xlib headers stay in the .cpp file: their macros break other code.
+// Windows of other programs and synthesised keys, and the real service
+// through Xlib and XTest. The Xlib headers stay in the .cpp file: their
+// macros break other code.
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/Services.h"
-
 namespace rvt::platform {
+
+using WindowId = std::uint64_t;  // 0: no window
+
+enum VirtualKey : int { VK_RETURN = 0x0D, VK_MENU = 0x12 };
+
+// Windows of other programs, and synthesised keys.
+class IDesktopWindows {
+public:
+    virtual ~IDesktopWindows() = default;
+    virtual WindowId FindWindowByTitle(const std::string& utf8Title) = 0;
+    virtual bool SetForegroundWindow(WindowId w) = 0;
+    virtual void KeybdEvent(int virtualKey, bool keyUp) = 0;
+};
 
 class X11DesktopWindows : public IDesktopWindows {
 public:

@@ -1,13 +1,47 @@
 #pragma once
-// Recording fakes of the shell and of the desktop windows, for the windows'
-// tests. (The dialogs fake is FakeDialogs in Dialogs.h.)
+// Recording fakes of the platform services, for the tests.
+#include <QString>
+#include <QStringList>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
+#include "platform/X11Windows.h"
 
 namespace rvt::platform {
+
+// Answers from queues and records everything shown. With an empty queue a box
+// answers its default (OK / Yes) and a file dialog is cancelled.
+class FakeDialogs : public IDialogs {
+public:
+    struct Box {
+        BoxKind kind;
+        QString caption;
+        QString text;
+        QStringList buttons;
+        QWidget* parent;
+    };
+    struct FileDialog {
+        bool save;
+        FileDialogOptions options;
+    };
+
+    std::vector<Box> boxes;
+    std::vector<FileDialog> fileDialogs;
+    std::vector<BoxResult> boxAnswers;                 // consumed front first
+    std::vector<std::optional<QString>> fileAnswers;   // consumed front first
+    // Runs while a box is "open", e.g. to fire a timer inside the box's loop.
+    std::function<void(const Box&)> onBox;
+
+    BoxResult ShowBox(QWidget* parent, BoxKind kind, const QString& text) override;
+    std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& o) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) override;
+};
 
 // Records every path opened; answers queued results front first, then
 // `defaultResult` (42: started).
