@@ -184,13 +184,13 @@ void TForm1::BuildControls() {
     Wire(RadioButton3, &TForm1::RadioButton3Click);
     Wire(CheckBox1, &TForm1::CheckBox1Click);
     Wire(CheckBox2, &TForm1::CheckBox2Click);
-    connect(BitBtn7, &QPushButton::clicked, this, [this] { platform::Guarded(this, [this] { close(); }); });
+    platform::ConnectGuarded(BitBtn7, &QPushButton::clicked, this, &QWidget::close);
 
     ShowPlayerSettings();
 }
 
 void TForm1::Wire(QAbstractButton* b, void (TForm1::*handler)()) {
-    connect(b, &QAbstractButton::clicked, this, [this, handler] { platform::Guarded(this, [=, this] { (this->*handler)(); }); });
+    platform::ConnectGuarded(b, &QAbstractButton::clicked, this, handler);
 }
 
 void TForm1::FormCreate() {

@@ -36,8 +36,7 @@ TForm2::TForm2(TForm1& main) : main_(main) {
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setFont(platform::DesignFont(comic, 13, true));
     SetTextColor(SpeedButton1, kRed);
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { platform::Guarded(this, [this] { SpeedButton1Click(); }); });
+    platform::ConnectGuarded(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
 }
 
 void TForm2::SpeedButton1Click() {

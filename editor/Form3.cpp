@@ -87,17 +87,14 @@ TForm3::TForm3(TForm1& main) : OpenDialog1(TFileDialog::Open, DescriptionDialogO
     Origin[DiscNumberText] = DescriptorText("1");
     Origin[DiscCountText] = DescriptorText("1");
 
-    const auto guarded = [this](void (TForm3::*handler)()) {
-        return [this, handler] { platform::Guarded(this, [=, this] { (this->*handler)(); }); };
-    };
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(&TForm3::BitBtn2Click));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(&TForm3::BitBtn1Click));
-    connect(CheckBox1, &QCheckBox::toggled, this, guarded(&TForm3::CheckBox1Click));
+    platform::ConnectGuarded(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
+    platform::ConnectGuarded(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    platform::ConnectGuarded(CheckBox1, &QCheckBox::toggled, this, &TForm3::CheckBox1Click);
     // The user's changes only: typing, or picking an item.
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, guarded(&TForm3::ComboBox1Change));
-    connect(ComboBox1, &QComboBox::activated, this, guarded(&TForm3::ComboBox1Change));
-    connect(ComboBox3->lineEdit(), &QLineEdit::textEdited, this, guarded(&TForm3::ComboBox3Change));
-    connect(ComboBox3, &QComboBox::activated, this, guarded(&TForm3::ComboBox3Change));
+    platform::ConnectGuarded(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox1Change);
+    platform::ConnectGuarded(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
+    platform::ConnectGuarded(ComboBox3->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox3Change);
+    platform::ConnectGuarded(ComboBox3, &QComboBox::activated, this, &TForm3::ComboBox3Change);
 }
 
 QString TForm3::CurrentText(Text t) const {

@@ -32,7 +32,7 @@ TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, v
     b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
     b->SetPicUp(TPicture(LoadButtonArt(art, true)));
     b->SetPaintMode(pmCrop);
-    b->SetOnClick([form, handler](QObject*) { platform::Guarded(form, [form, handler] { (form->*handler)(); }); });
+    b->SetOnClick(platform::GuardedHandler(form, handler));
     return b;
 }
 
@@ -71,7 +71,7 @@ TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(launcher_.Options.timer1IntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { platform::Guarded(this, [this] { Timer1Timer(); }); });
+    platform::ConnectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     platform::Guarded(this, [this] { FormCreate(); });
 }

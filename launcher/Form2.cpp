@@ -16,8 +16,7 @@ QPushButton* MakeButton(TForm2* form, const QRect& bounds, const QString& captio
     auto* b = new QPushButton(caption, form);
     b->setGeometry(bounds);
     b->setFont(platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true));
-    QObject::connect(b, &QPushButton::clicked, form,
-                     [form, handler] { platform::Guarded(form, [form, handler] { (form->*handler)(); }); });
+    platform::ConnectGuarded(b, &QPushButton::clicked, form, handler);
     return b;
 }
 }  // namespace

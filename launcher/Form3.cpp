@@ -37,8 +37,7 @@ TForm3::TForm3(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), QStringLiteral("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true),
                                         QColor(0xFF, 0x00, 0x00));
-    connect(SpeedButton2, &QAbstractButton::clicked, this,
-            [this] { platform::Guarded(this, [this] { SpeedButton2Click(); }); });
+    platform::ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, &TForm3::SpeedButton2Click);
 }
 
 void TForm3::EnableMainWindow() {

@@ -63,8 +63,7 @@ TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     Label6 = MakeLabel(this, QRect(16, 224, 34, 19), QStringLiteral("Info:"), labelFont, kYellow);
     SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), QStringLiteral("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -16, true, true), kRed);
-    connect(SpeedButton1, &QAbstractButton::clicked, this,
-            [this] { platform::Guarded(this, [this] { SpeedButton1Click(); }); });
+    platform::ConnectGuarded(SpeedButton1, &QAbstractButton::clicked, this, &TForm4::SpeedButton1Click);
     Bevel2 = new TBevel(this, TBevel::Lowered, QRect(24, 16, 265, 25));
     Label7 = MakeLabel(this, QRect(32, 19, 249, 17), QStringLiteral("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true), kLime,

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,6 +99,31 @@ TEST_F(FakeDialogsInstalled, GuardShowsNothingWhenTheHandlerSucceeds)
     Guarded(nullptr, [&] { ran = true; });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(fake.boxes.empty());
+}
+
+// A handler connected through the guard, to a signal (whose arguments it
+// ignores) or to a callback, reports its error in a box over its window.
+TEST_F(FakeDialogsInstalled, ConnectedHandlersRunThroughTheGuard)
+{
+    struct Window : QWidget {
+        int runs = 0;
+        void Handler()
+        {
+            ++runs;
+            throw std::runtime_error("handler failed");
+        }
+    } window;
+    QCheckBox box(&window);
+    ConnectGuarded(&box, &QCheckBox::toggled, &window, &Window::Handler);
+    box.toggle();
+    const std::function<void(int)> callback = GuardedHandler(&window, &Window::Handler);
+    callback(7);
+    EXPECT_EQ(window.runs, 2);
+    ASSERT_EQ(fake.boxes.size(), 2u);
+    for (const FakeDialogs::Box& b : fake.boxes) {
+        EXPECT_EQ(b.text, QStringLiteral("handler failed."));
+        EXPECT_EQ(b.parent, &window);
+    }
 }
 
 TEST_F(FakeDialogsInstalled, GuardSwallowsAFailingBox)
