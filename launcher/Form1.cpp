@@ -26,12 +26,15 @@ namespace rvt::launcher {
 
 namespace {
 
+using regionbutton::TEzRgnBtn;
+using regionbutton::TPicture;
+
 TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, void (TForm1::*handler)()) {
     auto* b = new TEzRgnBtn(form);
     b->setGeometry(bounds);
     b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
     b->SetPicUp(TPicture(LoadButtonArt(art, true)));
-    b->SetPaintMode(pmCrop);
+    b->SetPaintMode(regionbutton::pmCrop);
     b->SetOnClick(platform::GuardedHandler(form, handler));
     return b;
 }

@@ -8,6 +8,8 @@
 
 #include "regionbutton/PictureShape.h"
 
+namespace rvt::regionbutton {
+
 namespace {
 
 constexpr int kRepeatInterval = 300;  // ms
@@ -307,3 +309,5 @@ void SetPictureRegion(QWidget* window, const TPicture& picture) {
 void SetRectRegion(QWidget* window, const TPicture& picture) {
     SetWindowShape(window, QRegion(0, 0, picture.Width(), picture.Height()));
 }
+
+}  // namespace rvt::regionbutton

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace rvt::regionbutton {
+
 TImageList::TImageList(int width, int height, QObject* parent)
     : QObject(parent), size_(qMax(0, width), qMax(0, height)) {}
 
@@ -18,3 +20,5 @@ void TImageList::GetBitmap(int index, QImage& bitmap) const {
     QPainter painter(&bitmap);
     painter.drawImage(0, 0, images_[index]);
 }
+
+}  // namespace rvt::regionbutton

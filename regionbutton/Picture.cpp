@@ -1,5 +1,7 @@
 #include "regionbutton/Picture.h"
 
+namespace rvt::regionbutton {
+
 void TPicture::Store(const QImage& image) {
     if (image.isNull()) {
         bitmap_ = QImage();
@@ -34,3 +36,5 @@ bool TPicture::LoadFromFile(const QString& path) {
     SetGraphic(image);
     return true;
 }
+
+}  // namespace rvt::regionbutton

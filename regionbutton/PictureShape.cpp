@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace rvt::regionbutton {
+
 namespace {
 
 // The edges of one row's kept runs: x0, x1, x0, x1 ... where a run of pixels
@@ -86,3 +88,5 @@ std::optional<QRegion> PictureShape(const QImage& picture, std::size_t maxRects)
     if (!rects.empty()) shape.setRects(rects.data(), static_cast<int>(rects.size()));
     return shape;
 }
+
+}  // namespace rvt::regionbutton

@@ -15,6 +15,8 @@
 #include "launcher/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
+using namespace rvt::regionbutton;
+
 namespace {
 
 constexpr QRgb kKey = 0xff32cc02;

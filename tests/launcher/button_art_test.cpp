@@ -14,6 +14,8 @@
 #include "launcher/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
+using rvt::regionbutton::PictureShape;
+
 void PrintTo(TButtonArt art, std::ostream* os) { *os << ButtonArtName(art); }
 
 namespace {

@@ -17,6 +17,7 @@
 
 using namespace rvt::launcher;
 using namespace rvt::launcher::test;
+using namespace rvt::regionbutton;
 using rvt::platform::BoxKind;
 
 namespace {

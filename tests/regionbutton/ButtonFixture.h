@@ -13,6 +13,8 @@
 #include "Pictures.h"
 #include "regionbutton/EzRgnBtn.h"
 
+using namespace rvt::regionbutton;
+
 // Counts the paints that reach the widget.
 class ProbeBtn : public TEzRgnBtn {
 public:

@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "regionbutton/Picture.h"
 
+using namespace rvt::regionbutton;
 using namespace testpics;
 
 namespace {

@@ -5,6 +5,7 @@
 #include "ButtonFixture.h"
 #include "regionbutton/PictureShape.h"
 
+using namespace rvt::regionbutton;
 using namespace testpics;
 
 namespace {

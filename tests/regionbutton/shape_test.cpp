@@ -7,6 +7,7 @@
 #include "Pictures.h"
 #include "regionbutton/PictureShape.h"
 
+using namespace rvt::regionbutton;
 using namespace testpics;
 
 namespace {

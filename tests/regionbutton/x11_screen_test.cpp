@@ -20,6 +20,8 @@
 #include "launcher/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
 
+using namespace rvt::regionbutton;
+
 namespace {
 
 constexpr QRgb kFormBlue = 0xff00007d;

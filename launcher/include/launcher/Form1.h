@@ -4,7 +4,10 @@
 
 class QLabel;
 class QTimer;
+
+namespace rvt::regionbutton {
 class TEzRgnBtn;
+}
 
 namespace rvt::launcher {
 
@@ -41,12 +44,12 @@ public:
     TBevel* Bevel4 = nullptr;
     QLabel* Label1 = nullptr;
     TBevel* Bevel6 = nullptr;
-    TEzRgnBtn* EzRgnBtn1 = nullptr;
-    TEzRgnBtn* EzRgnBtn2 = nullptr;
-    TEzRgnBtn* EzRgnBtn3 = nullptr;
-    TEzRgnBtn* EzRgnBtn4 = nullptr;
-    TEzRgnBtn* EzRgnBtn5 = nullptr;
-    TEzRgnBtn* EzRgnBtn6 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn1 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn2 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn3 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn4 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn5 = nullptr;
+    regionbutton::TEzRgnBtn* EzRgnBtn6 = nullptr;
     QTimer* Timer1 = nullptr;
 
 signals:

@@ -37,6 +37,8 @@
 
 class QTimer;
 
+namespace rvt::regionbutton {
+
 enum TPaintMode : std::uint8_t { pmNormal = 0, pmCrop = 1, pmTransparent = 2 };
 
 // Message numbers carried in TWMMouse::Msg.
@@ -198,3 +200,5 @@ void SetRectRegion(QWidget* window, const TPicture& picture);
 // Applies `shape` as the window's mask. Qt reads an empty mask as "no mask",
 // so an empty shape is kept as a one-pixel mask outside the window.
 void SetWindowShape(QWidget* window, const QRegion& shape);
+
+}  // namespace rvt::regionbutton

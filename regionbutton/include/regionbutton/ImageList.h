@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSize>
 
+namespace rvt::regionbutton {
+
 class TImageList : public QObject {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ private:
     QSize size_;
     QList<QImage> images_;
 };
+
+}  // namespace rvt::regionbutton

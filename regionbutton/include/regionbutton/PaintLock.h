@@ -3,6 +3,8 @@
 // one user-interface thread, so a second acquisition can only be re-entry from
 // inside a holder; it is refused instead of waiting forever on ourselves.
 
+namespace rvt::regionbutton {
+
 class TPaintLock {
 public:
     TPaintLock() = default;
@@ -37,3 +39,5 @@ public:
 private:
     bool held_ = false;
 };
+
+}  // namespace rvt::regionbutton

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+namespace rvt::regionbutton {
+
 class TPicture {
 public:
     using TChangeEvent = std::function<void(TPicture* Sender)>;
@@ -41,3 +43,5 @@ private:
     QImage bitmap_;
     TChangeEvent onChange_;
 };
+
+}  // namespace rvt::regionbutton
