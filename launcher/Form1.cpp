@@ -7,10 +7,6 @@
 #include <QTimer>
 
 #include "launcher/Controls.h"
-#include "launcher/Form2.h"
-#include "launcher/Form3.h"
-#include "launcher/Form4.h"
-#include "launcher/Launcher.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -41,7 +37,8 @@ TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, v
 
 }  // namespace
 
-TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& services, const LauncherOptions& options)
+    : QWidget(nullptr), movieDescriptor_(movieDescriptor), services_(services) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed single border with a title bar and no border icons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -73,7 +70,7 @@ TForm1::TForm1(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(launcher_.Options.timer1IntervalMs);
+    Timer1->setInterval(options.timer1IntervalMs);
     platform::ConnectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     platform::Guarded(this, [this] { FormCreate(); });
@@ -87,8 +84,8 @@ void TForm1::ShowMain() {
 }
 
 void TForm1::FormCreate() {
-    TMovieDescriptor& d = launcher_.MovieDescriptor;
-    platform::IDialogs& dialogs = platform::Platform().Dialogs();
+    TMovieDescriptor& d = movieDescriptor_;
+    platform::IDialogs& dialogs = services_.Dialogs();
     // 1. The descriptor, from the current directory.
     if (platform::FileExists(kDescriptorFileName))
         LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
@@ -118,41 +115,24 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::RunCodecSetup() {
-    if (!ShellOpenSucceeded(platform::Platform().Shell().ShellOpen(launcher_.MovieDescriptor.CodecSetup)))
-        platform::Platform().Dialogs().ShowBox(this, platform::BoxKind::Plain,
+    if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup)))
+        services_.Dialogs().ShowBox(this, platform::BoxKind::Plain,
                                               QString::fromLatin1(kCodecSetupMissingText));
 }
 
-void TForm1::EzRgnBtn1Click() {
-    if (launcher_.Form2->isVisible()) return;
-    platform::CenterOverOnce(launcher_.Form2, this);
-    launcher_.Form2->show();
-}
+void TForm1::EzRgnBtn1Click() { emit CoversClicked(); }
 
-void TForm1::EzRgnBtn2Click() {
-    TForm4* form4 = launcher_.Form4;
-    form4->Fill(launcher_.MovieDescriptor);
-    // A visible window keeps its place, size and state, and is not raised.
-    if (form4->isVisible()) return;
-    platform::CenterOverOnce(form4, this);
-    form4->show();
-    form4->activateWindow();
-}
+void TForm1::EzRgnBtn2Click() { emit MovieInformationClicked(); }
 
 void TForm1::EzRgnBtn3Click() { RunCodecSetup(); }
 
-void TForm1::EzRgnBtn4Click() {
-    platform::CenterOverOnce(launcher_.Form3, this);
-    launcher_.Form3->show();
-    // Until the about window's Close enables it again.
-    setEnabled(false);
-}
+void TForm1::EzRgnBtn4Click() { emit AboutClicked(); }
 
 void TForm1::EzRgnBtn5Click() { close(); }
 
 void TForm1::EzRgnBtn6Click() {
-    if (auto message = PlayMovie(launcher_.MovieDescriptor, platform::Platform().Shell()))
-        platform::Platform().Dialogs().ShowBox(this, platform::BoxKind::Plain, *message);
+    if (auto message = PlayMovie(movieDescriptor_, services_.Shell()))
+        services_.Dialogs().ShowBox(this, platform::BoxKind::Plain, *message);
     // A hand-off that ran inside the message box has ended the program.
     if (closed_) return;
     // Armed after every click; a running countdown is not restarted.
@@ -160,7 +140,7 @@ void TForm1::EzRgnBtn6Click() {
 }
 
 void TForm1::Timer1Timer() {
-    HandOffToMediaPlayer(platform::Platform().Windows(), [] { platform::ProcessMessages(); });
+    HandOffToMediaPlayer(services_.Windows(), [] { platform::ProcessMessages(); });
     close();
     Timer1->stop();
 }

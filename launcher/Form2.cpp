@@ -3,7 +3,6 @@
 #include <QPushButton>
 
 #include "launcher/Controls.h"
-#include "launcher/Launcher.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
@@ -21,7 +20,7 @@ QPushButton* MakeButton(TForm2* form, const QRect& bounds, const QString& captio
 }
 }  // namespace
 
-TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+TForm2::TForm2(const TMovieDescriptor& movieDescriptor) : QWidget(nullptr), movieDescriptor_(movieDescriptor) {
     setObjectName(QStringLiteral("Form2"));
     // A dialog border: title bar with a close button only, not resizable.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -43,7 +42,7 @@ TForm2::TForm2(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
 }
 
 void TForm2::FormCreate() {
-    const TMovieDescriptor& d = launcher_.MovieDescriptor;
+    const TMovieDescriptor& d = movieDescriptor_;
     if (platform::FileExists(d.FrontCover))
         Image1->LoadFromFile(d.FrontCover);
     else
@@ -53,13 +52,13 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::BitBtn1Click() {
-    if (platform::FileExists(launcher_.MovieDescriptor.FrontCover))
-        Image1->LoadFromFile(launcher_.MovieDescriptor.FrontCover);
+    if (platform::FileExists(movieDescriptor_.FrontCover))
+        Image1->LoadFromFile(movieDescriptor_.FrontCover);
 }
 
 void TForm2::BitBtn2Click() {
-    if (platform::FileExists(launcher_.MovieDescriptor.BackCover))
-        Image1->LoadFromFile(launcher_.MovieDescriptor.BackCover);
+    if (platform::FileExists(movieDescriptor_.BackCover))
+        Image1->LoadFromFile(movieDescriptor_.BackCover);
 }
 
 void TForm2::BitBtn3Click() { close(); }

@@ -5,7 +5,6 @@
 #include <QLabel>
 
 #include "launcher/Controls.h"
-#include "launcher/Form1.h"
 #include "launcher/Launcher.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
@@ -13,7 +12,7 @@
 
 namespace rvt::launcher {
 
-TForm3::TForm3(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+TForm3::TForm3() : QWidget(nullptr) {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("About"));
@@ -40,18 +39,12 @@ TForm3::TForm3(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
     platform::ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, &TForm3::SpeedButton2Click);
 }
 
-void TForm3::EnableMainWindow() {
-    if (launcher_.Form1) launcher_.Form1->setEnabled(true);
-}
-
-void TForm3::SpeedButton2Click() {
-    // Enabled before this window goes, so the main window can take the activation.
-    EnableMainWindow();
-    close();
-}
+void TForm3::SpeedButton2Click() { close(); }
 
 void TForm3::closeEvent(QCloseEvent* event) {
-    EnableMainWindow();
+    // Before the window hides, so the main window, enabled by now, can take
+    // the activation.
+    emit Closed();
     event->accept();
 }
 

@@ -5,7 +5,6 @@
 #include <QScrollBar>
 
 #include "launcher/Controls.h"
-#include "launcher/Launcher.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
@@ -44,7 +43,7 @@ TEditBox* MakeEdit(QWidget* parent, const QRect& bounds) {
 
 }  // namespace
 
-TForm4::TForm4(TLauncher& launcher) : QWidget(nullptr), launcher_(launcher) {
+TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionCapacity_(descriptionCapacity) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Movie-info"));
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
@@ -104,7 +103,7 @@ void TForm4::Fill(const TMovieDescriptor& d) {
     Edit1->setText(DisplayText(d.PlayLength));
 
     if (!platform::FileExists(d.DescriptionFile)) return;
-    DescriptionText description = ReadDescription(d.DescriptionFile, launcher_.Options.descriptionCapacity);
+    DescriptionText description = ReadDescription(d.DescriptionFile, descriptionCapacity_);
     // One fill of the whole text: appending line by line is far slower.
     box->setPlainText(description.text);
     box->verticalScrollBar()->setValue(0);

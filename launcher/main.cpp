@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         },
         [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });
 
-    TLauncher launcher;
+    TLauncher launcher(rvt::platform::Platform());
     QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,
                      Qt::DirectConnection);
     // The icon is not needed for the first paint; it follows right after.

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     // Both windows start in an empty folder and are shown, as in use.
     const QString old = QDir::currentPath();
     QDir::setCurrent(fixture.dir.path());
-    rvt::launcher::TLauncher ours;
-    rvt::launcher::TLauncher baseline;
+    rvt::launcher::TLauncher ours(rvt::platform::Platform());
+    rvt::launcher::TLauncher baseline(rvt::platform::Platform());
     QDir::setCurrent(old);
     ours.Form4->show();
     baseline.Form4->show();

@@ -69,6 +69,7 @@ struct FakePlatform {
         platform::Platform().windows = &windows;
     }
     ~FakePlatform() { platform::Platform() = saved; }
+    platform::Services Installed() { return {&dialogs, &shell, &windows}; }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -98,7 +99,7 @@ public:
         LauncherOptions o;
         o.timer1IntervalMs = timerMs;
         o.descriptionCapacity = capacity;
-        return std::make_unique<TLauncher>(o);
+        return std::make_unique<TLauncher>(fake.Installed(), o);
     }
 };
 

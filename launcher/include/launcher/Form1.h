@@ -2,6 +2,10 @@
 // The main window: title, thumbnail and the six region buttons.
 #include <QWidget>
 
+#include "descriptor/MovieDescriptor.h"
+#include "launcher/LauncherLogic.h"
+#include "platform/Services.h"
+
 class QLabel;
 class QTimer;
 
@@ -13,12 +17,13 @@ namespace rvt::launcher {
 
 class TBevel;
 class TImage;
-class TLauncher;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(TLauncher& launcher);
+    // Reads the descriptor into `movieDescriptor` (FormCreate); the
+    // record lives as long as the window.
+    TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& services, const LauncherOptions& options);
     ~TForm1() override;
 
     // Centres the window on the desktop the first time, then shows it.
@@ -53,6 +58,10 @@ public:
     QTimer* Timer1 = nullptr;
 
 signals:
+    // What the user asked for; the launcher shows the window.
+    void CoversClicked();
+    void MovieInformationClicked();
+    void AboutClicked();
     // The main window was closed: the program ends.
     void MainWindowClosed();
     // Emitted once, from the event loop, after the window's first paint went
@@ -67,7 +76,8 @@ private:
     // Shell open of the codec installer, with its message on failure.
     void RunCodecSetup();
 
-    TLauncher& launcher_;
+    TMovieDescriptor& movieDescriptor_;
+    platform::Services services_;
     bool closed_ = false;
     bool painted_ = false;
 };

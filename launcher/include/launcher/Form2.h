@@ -2,18 +2,21 @@
 // The covers window: the front or the back cover, one at a time.
 #include <QWidget>
 
+#include "descriptor/MovieDescriptor.h"
+
 class QPushButton;
 
 namespace rvt::launcher {
 
 class TBevel;
 class TImage;
-class TLauncher;
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(TLauncher& launcher);
+    // Shows the covers `movieDescriptor` names; the record lives as long as
+    // the window.
+    explicit TForm2(const TMovieDescriptor& movieDescriptor);
 
     void FormCreate();
     void BitBtn1Click();  // front cover
@@ -27,7 +30,7 @@ public:
     QPushButton* BitBtn3 = nullptr;
 
 private:
-    TLauncher& launcher_;
+    const TMovieDescriptor& movieDescriptor_;
 };
 
 }  // namespace rvt::launcher

@@ -8,14 +8,13 @@ namespace rvt::launcher {
 
 class TFlatSpeedButton;
 class TImage;
-class TLauncher;
 
 inline constexpr const char* kContactAddress = "rvt@example.org";
 
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(TLauncher& launcher);
+    TForm3();
 
     void SpeedButton2Click();
 
@@ -24,14 +23,12 @@ public:
     QLabel* Label6 = nullptr;
     TFlatSpeedButton* SpeedButton2 = nullptr;
 
+signals:
+    // The window is closing, however that was asked for; it hides right after.
+    void Closed();
+
 protected:
-    // However the window is closed, the main window is enabled again first.
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    void EnableMainWindow();
-
-    TLauncher& launcher_;
 };
 
 }  // namespace rvt::launcher

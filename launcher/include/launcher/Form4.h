@@ -2,6 +2,7 @@
 // The movie information window: the descriptor's details and the lines of the
 // movie description file.
 #include <QWidget>
+#include <cstddef>
 
 #include "descriptor/MovieDescriptor.h"
 
@@ -13,12 +14,12 @@ namespace rvt::launcher {
 class TBevel;
 class TEditBox;
 class TFlatSpeedButton;
-class TLauncher;
 
 class TForm4 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm4(TLauncher& launcher);
+    // `descriptionCapacity`: how much description text the box takes.
+    explicit TForm4(std::size_t descriptionCapacity);
 
     // Rebuilds the contents from `d`: the title, the five fields, then the
     // description lines. A description that cannot be read raises its error
@@ -49,7 +50,7 @@ public:
     QPlainTextEdit* RichEdit1 = nullptr;  // null until DescriptionBox() built it
 
 private:
-    TLauncher& launcher_;
+    std::size_t descriptionCapacity_;
 };
 
 }  // namespace rvt::launcher

@@ -82,4 +82,10 @@ struct DescriptionText {
 };
 DescriptionText ReadDescription(const std::string& storedPath, std::size_t capacity = kDescriptionCapacity);
 
+// What tests and benchmarks may change about a launcher.
+struct LauncherOptions {
+    int timer1IntervalMs = kHandOffIntervalMs;
+    std::size_t descriptionCapacity = kDescriptionCapacity;
+};
+
 }  // namespace rvt::launcher
