@@ -60,24 +60,6 @@ QFont SansFont(int px, bool bold) {
     return f;
 }
 
-void SetTextColor(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    for (auto g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::WindowText, c);
-        p.setColor(g, QPalette::ButtonText, c);
-        p.setColor(g, QPalette::Text, c);
-    }
-    w->setPalette(p);
-}
-
-void SetBackground(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(w->backgroundRole(), c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
                   const QColor& colour, bool transparent) {
     auto* l = new QLabel(text, parent);

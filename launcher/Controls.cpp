@@ -123,7 +123,7 @@ void TEditBox::paintEvent(QPaintEvent*) {
     p.fillRect(r.adjusted(2, 2, -2, -2), palette().color(group, QPalette::Base));
     // The sunken edge of an edit control: two lines on each side.
     Frame3D(p, r, kShadow, kHighlight);
-    Frame3D(p, r.adjusted(1, 1, -1, -1), QColor(0x40, 0x40, 0x40), QColor(0xD4, 0xD0, 0xC8));
+    Frame3D(p, r.adjusted(1, 1, -1, -1), platform::kColor3DDkShadow, platform::kColorBtnFace);
     p.setPen(palette().color(group, QPalette::Text));
     p.setFont(font());
     p.setClipRect(r.adjusted(2, 2, -2, -2));
@@ -138,26 +138,10 @@ QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, con
     label->setWordWrap(false);
     label->setAlignment(alignment);
     label->setFont(font);
-    QPalette pal = label->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::WindowText, color);
-    label->setPalette(pal);
+    platform::SetTextColor(label, color, true);
     label->setAutoFillBackground(false);  // transparent
     label->setText(text);
     return label;
-}
-
-QColor ColorFromBgr(unsigned value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
-void SetWindowColor(QWidget* window, const QColor& color) {
-    QPalette pal = window->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(g, QPalette::Window, color);
-    window->setPalette(pal);
-    window->setAutoFillBackground(true);
 }
 
 }  // namespace rvt::launcher

@@ -44,7 +44,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setFixedSize(497, 370);
-    SetWindowColor(this, ColorFromBgr(8192000));
+    SetBackground(this, ColorFromBgr(8192000));
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     // Painting order: each later control is drawn over the ones before it.
@@ -55,7 +55,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     Image1 = new TImage(this, kThumbnailBounds, true);
     Bevel4 = new TBevel(this, TBevel::Lowered, kThumbnailBounds);
     Label1 = MakeLabel(this, QRect(32, 10, 401, 28), QStringLiteral("Movie title"),
-                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), QColor(0xFF, 0xFF, 0x00),
+                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), kYellow,
                        Qt::AlignCenter);
     Label1->setObjectName(QStringLiteral("Label1"));
     Bevel6 = new TBevel(this, TBevel::Lowered, QRect(8, 352, 121, 17));

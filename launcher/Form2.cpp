@@ -26,7 +26,7 @@ TForm2::TForm2(const TMovieDescriptor& movieDescriptor) : QWidget(nullptr), movi
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Covers"));
     setFixedSize(430, 574);
-    SetWindowColor(this, platform::kColor3DDkShadow);
+    SetBackground(this, platform::kColor3DDkShadow);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     Bevel1 = new TBevel(this, TBevel::Lowered, QRect(8, 32, 417, 513));

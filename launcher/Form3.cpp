@@ -17,7 +17,7 @@ TForm3::TForm3() : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(293, 217);
-    SetWindowColor(this, platform::kColorBtnFace);
+    SetBackground(this, platform::kColorBtnFace);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     // The picture is 295 x 218, drawn unscaled from the top-left corner, so it
@@ -30,12 +30,12 @@ TForm3::TForm3() : QWidget(nullptr) {
     }
 
     Label5 = MakeLabel(this, QRect(8, 104, 156, 16), QStringLiteral("If you have any questions:"),
-                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -12, true), QColor(0xFF, 0xFF, 0x00));
+                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -12, true), kYellow);
     Label6 = MakeLabel(this, QRect(56, 130, 165, 13), QStringLiteral("mail to :") + QLatin1String(kContactAddress),
-                       platform::DesignFont(QStringLiteral("MS Sans Serif"), -11, true), QColor(0x00, 0xFF, 0x00));
+                       platform::DesignFont(QStringLiteral("MS Sans Serif"), -11, true), kLime);
     SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), QStringLiteral("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true),
-                                        QColor(0xFF, 0x00, 0x00));
+                                        kRed);
     platform::ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, &TForm3::SpeedButton2Click);
 }
 

@@ -14,11 +14,6 @@ namespace rvt::launcher {
 
 namespace {
 
-const QColor kYellow(0xFF, 0xFF, 0x00);
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kBlack(0x00, 0x00, 0x00);
-
 // Black boxes with lime text, in every state: disabled ones keep the colours.
 void PaintBlackBox(QWidget* w) {
     QPalette pal = w->palette();
@@ -49,7 +44,7 @@ TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionC
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
     // borders and a 23-pixel title bar) gives this client area.
     resize(313, 456);
-    SetWindowColor(this, platform::kColor3DDkShadow);
+    SetBackground(this, platform::kColor3DDkShadow);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     const QFont labelFont = platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true);

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/Colours.h"
+
 class QWidget;
 class QLabel;
 class QLineEdit;
@@ -18,17 +20,18 @@ class QAbstractButton;
 
 namespace rvt::editor {
 
-inline const QColor kBlack{0, 0, 0};
-inline const QColor kLime{0, 0xFF, 0};
-inline const QColor kYellow{0xFF, 0xFF, 0};
-inline const QColor kRed{0xFF, 0, 0};
+using platform::kBlack;
+using platform::kLime;
+using platform::kRed;
+using platform::kYellow;
 
 // "MS Sans Serif" at `px` pixels.
 QFont SansFont(int px, bool bold = false);
 
-// Text colour while enabled; disabled controls keep the platform's grey.
-void SetTextColor(QWidget* w, const QColor& c);
-void SetBackground(QWidget* w, const QColor& c);
+// Text colour while enabled (disabled controls keep the platform's grey),
+// and background.
+using platform::SetBackground;
+using platform::SetTextColor;
 
 // Every builder names the control (objectName) and places it.
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/Colours.h"
+
 namespace rvt::launcher {
 
 // A 1-pixel 3-D box frame. It lets the mouse through to what lies below.
@@ -84,14 +86,17 @@ private:
     QString text_;
 };
 
-// A label of fixed place and size; text is never read as markup.
+// A label of fixed place and size, its text in `color` also when disabled;
+// text is never read as markup.
 QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
                   const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
-// A colour from a Windows colour value (blue-green-red byte order).
-QColor ColorFromBgr(unsigned value);
-
-// Fills `window`'s background with `color` in every state.
-void SetWindowColor(QWidget* window, const QColor& color);
+// The colours and their setters come from the platform, shared with the editor.
+using platform::ColorFromBgr;
+using platform::kBlack;
+using platform::kLime;
+using platform::kRed;
+using platform::kYellow;
+using platform::SetBackground;
 
 }  // namespace rvt::launcher

@@ -1,18 +1,15 @@
 #pragma once
 // Fonts, system colours and window placement shared by both programs.
-#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
+
+#include "platform/Colours.h"
 
 class QApplication;
 class QWidget;
 
 namespace rvt::platform {
-
-inline const QColor kColor3DDkShadow{0x40, 0x40, 0x40};
-inline const QColor kColorBtnFace{0xD4, 0xD0, 0xC8};
-inline const QColor kColorWindowText{0, 0, 0};
 
 // Font substitutions and the system colours; both programs call it at start.
 void InitDesktop(QApplication& app, const QString& applicationTitle);
