@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace rvt::art {
+
+using namespace rvt::launcher;
+
 namespace {
 
 struct Style {
@@ -281,9 +285,6 @@ QImage Cut(const QImage& face, const QImage& coverage) {
     return out;
 }
 
-void PutLE16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void PutLE32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
-
 }  // namespace
 
 TButtonPictures DrawButtonArt(TButtonArt art) {
@@ -292,35 +293,4 @@ TButtonPictures DrawButtonArt(TButtonArt art) {
     return {Cut(DrawFace(art, size, IdleStyle()), coverage), Cut(DrawFace(art, size, HoverStyle()), coverage)};
 }
 
-bool WriteBmp24(const QImage& image, const QString& path) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int w = rgb.width(), h = rgb.height();
-    const int stride = (w * 3 + 3) & ~3;
-    const int dataSize = stride * h;
-    QByteArray bytes(54 + dataSize, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    PutLE32(bytes, 2, 54 + dataSize);
-    PutLE32(bytes, 10, 54);
-    PutLE32(bytes, 14, 40);
-    PutLE32(bytes, 18, quint32(w));
-    PutLE32(bytes, 22, quint32(h));  // positive: rows bottom-up
-    PutLE16(bytes, 26, 1);
-    PutLE16(bytes, 28, 24);
-    PutLE32(bytes, 30, 0);  // uncompressed
-    PutLE32(bytes, 34, dataSize);
-    PutLE32(bytes, 38, 2835);  // 72 dpi
-    PutLE32(bytes, 42, 2835);
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        char* dst = bytes.data() + 54 + (h - 1 - y) * stride;
-        for (int x = 0; x < w; ++x) {
-            dst[3 * x] = char(qBlue(src[x]));
-            dst[3 * x + 1] = char(qGreen(src[x]));
-            dst[3 * x + 2] = char(qRed(src[x]));
-        }
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(bytes) == bytes.size() && f.flush();
-}
+}  // namespace rvt::art

@@ -248,6 +248,40 @@ Bytes MjpegAviWriter::Finish() const {
     return b;
 }
 
+Bytes EncodeBmp24(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width(), h = rgb.height();
+    const std::size_t stride = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+    const std::size_t dataSize = stride * std::size_t(h);
+    Bytes bytes(54 + dataSize, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, std::uint32_t(54 + dataSize), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, std::uint32_t(w), 4);
+    put(22, std::uint32_t(h), 4);  // positive: rows bottom-up
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(30, 0, 4);  // uncompressed
+    put(34, std::uint32_t(dataSize), 4);
+    put(38, 2835, 4);  // 72 dpi
+    put(42, 2835, 4);
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        unsigned char* dst = bytes.data() + 54 + std::size_t(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = static_cast<unsigned char>(qBlue(src[x]));
+            dst[3 * x + 1] = static_cast<unsigned char>(qGreen(src[x]));
+            dst[3 * x + 2] = static_cast<unsigned char>(qRed(src[x]));
+        }
+    }
+    return bytes;
+}
+
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -12,6 +12,8 @@ static void RegisterButtonResources() {
     Q_INIT_RESOURCE(buttons);
 }
 
+namespace rvt::launcher {
+
 void InitButtonArt() {
     static std::once_flag once;
     std::call_once(once, RegisterButtonResources);
@@ -93,3 +95,5 @@ QImage LoadButtonArt(TButtonArt art, bool hover) {
     PreloadButtonArt();
     return g_art[static_cast<std::size_t>(art)][hover ? 1 : 0];
 }
+
+}  // namespace rvt::launcher

@@ -16,6 +16,7 @@
 #include "regionbutton/PictureShape.h"
 
 using namespace rvt::regionbutton;
+using namespace rvt::launcher;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "launcher/ButtonArt.h"
 
+using rvt::launcher::DecodeButtonBitmap;
+
 namespace {
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace

@@ -16,7 +16,11 @@
 
 using rvt::regionbutton::PictureShape;
 
+namespace rvt::launcher {
 void PrintTo(TButtonArt art, std::ostream* os) { *os << ButtonArtName(art); }
+}  // namespace rvt::launcher
+
+using namespace rvt::launcher;
 
 namespace {
 
@@ -140,7 +144,7 @@ TEST(ButtonArtGenerator, DrawsPicturesThatFollowTheRules) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     QProcess gen;
-    gen.start(QStringLiteral(RVT_ARTGEN), {out.path()});
+    gen.start(QStringLiteral(RVT_ART), {QStringLiteral("buttons"), out.path()});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();

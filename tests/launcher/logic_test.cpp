@@ -9,7 +9,7 @@
 #include "Support.h"
 #include "descriptor/InOutError.h"
 #include "launcher/LauncherLogic.h"
-#include "art/Artwork.h"
+#include "art/LauncherArtwork.h"
 #include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "descriptor/MovieDescriptor.h"

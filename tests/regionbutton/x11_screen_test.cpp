@@ -21,6 +21,7 @@
 #include "regionbutton/EzRgnBtn.h"
 
 using namespace rvt::regionbutton;
+using namespace rvt::launcher;
 
 namespace {
 

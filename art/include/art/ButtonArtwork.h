@@ -1,9 +1,13 @@
 #pragma once
-// Draws the launcher's button pictures with QPainter.
+// The launcher's button pictures (kept in launcher/resources/buttons), drawn
+// with QPainter.
 #include <QImage>
-#include <QString>
 
 #include "launcher/ButtonArt.h"
+
+namespace rvt::art {
+
+using launcher::TButtonArt;
 
 struct TButtonPictures {
     QImage Idle;   // RGB32, cut-away pixels exactly kButtonKeyColour
@@ -15,5 +19,4 @@ inline constexpr QRgb kWindowBlue = 0xff00007d;
 
 TButtonPictures DrawButtonArt(TButtonArt art);
 
-// Writes an uncompressed 24-bit Windows bitmap.
-bool WriteBmp24(const QImage& image, const QString& path);
+}  // namespace rvt::art

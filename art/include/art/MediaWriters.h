@@ -1,6 +1,7 @@
 #pragma once
 // Small encoders for the artwork and the sample disc: JPEG (libjpeg), GIF
-// (giflib) and a Motion-JPEG AVI container. Used only by our generator.
+// (giflib), 24-bit Windows bitmaps and a Motion-JPEG AVI container. Used by
+// our generator and the tests.
 #include <QImage>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,9 @@ using Bytes = std::vector<unsigned char>;
 
 // Baseline JPEG of `image` (alpha dropped). Throws std::runtime_error.
 Bytes EncodeJpeg(const QImage& image, int quality);
+
+// An uncompressed 24-bit Windows bitmap, rows bottom-up.
+Bytes EncodeBmp24(const QImage& image);
 
 // A single-frame GIF87a/89a of `image`, reduced to at most 256 colours.
 Bytes EncodeGif(const QImage& image);

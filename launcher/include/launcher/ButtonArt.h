@@ -11,11 +11,13 @@
 //     :/buttons/play_idle.bmp     :/buttons/play_hover.bmp      110 x 169
 // The library is static, so call InitButtonArt() once before reaching them by
 // path; ButtonArtPath() and LoadButtonArt() do it themselves.
-// The pictures are drawn by art/ButtonArtwork.cpp (rvt-artgen).
+// The pictures are drawn by art/ButtonArtwork.cpp (rvt-art buttons).
 #include <QImage>
 #include <QRgb>
 #include <QSize>
 #include <QString>
+
+namespace rvt::launcher {
 
 enum class TButtonArt { Covers, MovieInfo, InstallCodec, About, Exit, Play };
 
@@ -66,3 +68,5 @@ void PreloadButtonArt();
 // Decodes one of the button bitmaps (any BMP; the generator's own kind is
 // read without Qt's plugin-based reader).
 QImage DecodeButtonBitmap(const QByteArray& bytes);
+
+}  // namespace rvt::launcher

@@ -1,5 +1,6 @@
 #pragma once
-// The launcher's own artwork and the sample disc's pictures, drawn with QPainter.
+// The launcher's about picture and icon (kept in launcher/resources) and the
+// sample disc's pictures, drawn with QPainter.
 #include <QImage>
 
 namespace rvt::art {

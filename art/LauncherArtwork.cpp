@@ -1,4 +1,4 @@
-#include "art/Artwork.h"
+#include "art/LauncherArtwork.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,14 +1,13 @@
-// Draws the editor's pictures. Run once after changing a drawing; the results
-// are committed under editor/resources and compiled in as Qt resources.
-//   rvt_editor_artgen <output folder>
-#include <QGuiApplication>
+#include "art/EditorArtwork.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
-#include <cstdio>
+
+namespace rvt::art {
 
 namespace {
 
@@ -43,7 +42,9 @@ void Reel(QPainter& p, QPointF c, double radius, QColor colour) {
     }
 }
 
-QImage Background() {
+}  // namespace
+
+QImage DrawEditorBackground() {
     QImage img(442, 457, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -68,7 +69,7 @@ QImage Background() {
     return img;
 }
 
-QImage About() {
+QImage DrawEditorAbout() {
     QImage img(295, 218, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -106,6 +107,8 @@ QImage About() {
     return img;
 }
 
+namespace {
+
 QImage Transparent(int w, int h) {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -127,7 +130,9 @@ void Page(QPainter& p, QRectF r) {
     p.drawPolygon(corner);
 }
 
-QImage NewDocument() {
+}  // namespace
+
+QImage DrawNewDocumentIcon() {
     QImage img = Transparent(16, 16);
     QPainter p(&img);
     Page(p, QRectF(2.5, 0.5, 10, 14));
@@ -137,7 +142,7 @@ QImage NewDocument() {
     return img;
 }
 
-QImage OpenFolder() {
+QImage DrawOpenFolderIcon() {
     QImage img = Transparent(16, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -154,7 +159,7 @@ QImage OpenFolder() {
     return img;
 }
 
-QImage ArrowIntoPage() {
+QImage DrawArrowIntoPageIcon() {
     QImage img = Transparent(20, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -170,7 +175,7 @@ QImage ArrowIntoPage() {
     return img;
 }
 
-QImage ProgramIcon() {
+QImage DrawEditorIcon() {
     QImage img = Transparent(48, 48);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -198,20 +203,4 @@ QImage ProgramIcon() {
     return img;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
-    bool ok = Background().save(dir + QStringLiteral("background.jpg"), "JPEG", 85);
-    ok = About().save(dir + QStringLiteral("about.jpg"), "JPEG", 88) && ok;
-    ok = NewDocument().save(dir + QStringLiteral("new.png")) && ok;
-    ok = OpenFolder().save(dir + QStringLiteral("open.png")) && ok;
-    ok = ArrowIntoPage().save(dir + QStringLiteral("arrowpage.png")) && ok;
-    ok = ProgramIcon().save(dir + QStringLiteral("IniCreator.png")) && ok;
-    return ok ? 0 : 1;
-}
+}  // namespace rvt::art
