@@ -22,6 +22,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::editor {
 
@@ -68,8 +69,7 @@ TForm1::TForm1()
     InitEditorResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZIV Idivove for 'Kelpa launching system'"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    platform::SetWindowFrame(this, platform::WindowFrame::FixedMinimise);
     setFixedSize(457, 426);
     SetBackground(this, kBlack);
     setFont(SansFont(11));

@@ -7,13 +7,14 @@
 #include "editor/Form1.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::editor {
 
 TForm2::TForm2(TForm1& main) : main_(main) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    platform::SetWindowFrame(this, platform::WindowFrame::Borderless);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(295, 218);
     SetBackground(this, kBlack);

@@ -14,6 +14,7 @@
 #include "editor/Form1.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::editor {
 
@@ -31,8 +32,7 @@ platform::FileDialogOptions DescriptionDialogOptions() {
 TForm3::TForm3(TForm1& main) : OpenDialog1(TFileDialog::Open, DescriptionDialogOptions()), main_(main) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Movie informations"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    platform::SetWindowFrame(this, platform::WindowFrame::FixedCloseOnly);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(361, 255);
     SetBackground(this, kBlack);

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
+#include "platform/WindowFrame.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
 #include "launcher/ButtonArt.h"
@@ -41,7 +42,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     : QWidget(nullptr), movieDescriptor_(movieDescriptor), services_(services) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed single border with a title bar and no border icons.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    platform::SetWindowFrame(this, platform::WindowFrame::FixedNoButtons);
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setFixedSize(497, 370);
     SetBackground(this, ColorFromBgr(8192000));

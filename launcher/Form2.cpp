@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::launcher {
 
@@ -23,7 +24,7 @@ QPushButton* MakeButton(TForm2* form, const QRect& bounds, const QString& captio
 TForm2::TForm2(const TMovieDescriptor& movieDescriptor) : QWidget(nullptr), movieDescriptor_(movieDescriptor) {
     setObjectName(QStringLiteral("Form2"));
     // A dialog border: title bar with a close button only, not resizable.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    platform::SetWindowFrame(this, platform::WindowFrame::FixedCloseOnly);
     setWindowTitle(QStringLiteral("Covers"));
     setFixedSize(430, 574);
     SetBackground(this, platform::kColor3DDkShadow);

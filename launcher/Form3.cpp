@@ -9,12 +9,15 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Pictures.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::launcher {
 
 TForm3::TForm3() : QWidget(nullptr) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // No border and no title bar: it cannot be moved, and its Close button
+    // is its own way of closing it.
+    platform::SetWindowFrame(this, platform::WindowFrame::Borderless);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(293, 217);
     SetBackground(this, platform::kColorBtnFace);

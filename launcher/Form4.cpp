@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"
+#include "platform/WindowFrame.h"
 
 namespace rvt::launcher {
 
@@ -41,6 +42,7 @@ TEditBox* MakeEdit(QWidget* parent, const QRect& bounds) {
 TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionCapacity_(descriptionCapacity) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Movie-info"));
+    platform::SetWindowFrame(this, platform::WindowFrame::Sizeable);
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
     // borders and a 23-pixel title bar) gives this client area.
     resize(313, 456);

@@ -12,8 +12,8 @@
 #include "TestSupport.h"
 #include "platform/Services.h"
 #include "platform/X11Windows.h"
+#include "testsupport/X11TestMain.h"
 
-extern bool g_withWindowManager;
 
 using namespace rvt::platform;
 using rvt::test::WaitFor;

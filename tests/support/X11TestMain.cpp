@@ -1,5 +1,8 @@
-// Runs the X11 tests against a private Xvfb, optionally managed by a window
-// manager: platform_x11_tests --xvfb=PATH [--wm=PATH] [gtest flags].
+// The main of the X11 test programs: runs their tests against a private Xvfb,
+// optionally managed by a window manager: PROGRAM --xvfb=PATH [--wm=PATH]
+// [gtest flags].
+#include "testsupport/X11TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -21,6 +25,35 @@
 #include "platform/X11Windows.h"
 
 bool g_withWindowManager = false;
+
+namespace rvt::test {
+
+std::optional<platform::MotifHints> MotifHintsOf(unsigned long long windowId)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(windowId), QStringLiteral("_MOTIF_WM_HINTS")});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return std::nullopt;
+    // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0"
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const qsizetype eq = out.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QStringList items = out.mid(eq + 1).split(QLatin1Char(','));
+    if (items.size() < 3)
+        return std::nullopt;
+    unsigned long values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = items[i].trimmed().toULong(&ok, 0);
+        if (!ok)
+            return std::nullopt;
+    }
+    return platform::MotifHints{values[0], values[1], values[2]};
+}
+
+}  // namespace rvt::test
 
 namespace {
 
