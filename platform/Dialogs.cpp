@@ -1,8 +1,12 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -71,11 +75,29 @@ QStringList QtNameFilters(const QString& designFilter)
     return out;
 }
 
+int MinimumBoxWidth(const QString& caption)
+{
+    // Title bars are usually drawn in a bold face a little larger than the
+    // dialog's; the rest is the window icon and up to four buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    if (title.pixelSize() > 0)
+        title.setPixelSize(title.pixelSize() + 2);
+    else
+        title.setPointSizeF(title.pointSizeF() + 1);
+    constexpr int kTitleBarChrome = 150;
+    return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarChrome;
+}
+
 namespace {
 
 // Error, confirmation and plain boxes open in the middle of the screen, as
-// the authoring system's message dialogs do; the exception box keeps Qt's
-// placement over its window.
+// the authoring system's message dialogs do; the exception box opens over its
+// window, or in the middle of the screen while that window is not shown yet
+// (at start-up, say).
+//
+// A box is at least as wide as its caption needs beside the icon and buttons
+// that the window manager puts in the title bar, so the caption is not cut.
 class ScreenCentredBox : public QMessageBox {
 public:
     ScreenCentredBox(Icon icon, const QString& title, const QString& text, QWidget* parent, bool centre)
@@ -86,17 +108,26 @@ public:
 protected:
     void showEvent(QShowEvent* e) override
     {
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !widthKept_) {
+            // QMessageBox takes the width its layout needs.
+            grid->addItem(new QSpacerItem(MinimumBoxWidth(windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+            widthKept_ = true;
+        }
         QMessageBox::showEvent(e);  // settles the size
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (centre_ && s) {
+        const bool overShownWindow = parentWidget() && parentWidget()->window()->isVisible();
+        if ((centre_ || !overShownWindow) && s) {
             const QRect area = s->availableGeometry();
-            move(std::max(area.left(), area.center().x() - width() / 2),
-                 std::max(area.top(), area.center().y() - height() / 2));
+            const QSize size = frameGeometry().size();
+            move(std::max(area.left(), area.center().x() - size.width() / 2),
+                 std::max(area.top(), area.center().y() - size.height() / 2));
         }
     }
 
 private:
     bool centre_;
+    bool widthKept_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -264,6 +265,48 @@ TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
         QStringList want = c.buttons;
         want.sort();
         EXPECT_EQ(buttons, want);
+    }
+    SetApplicationTitle(QString());
+}
+
+// At start-up the exception box's window is not shown yet: the box then opens
+// in the middle of the screen like the others. However short its text, a box
+// leaves its caption room beside the window manager's icon and buttons.
+TEST(QtDialogsBoxes, ExceptionBoxBeforeItsWindowIsShownAndNarrowBoxes)
+{
+    SetApplicationTitle(QStringLiteral("RVTLauncher"));
+    struct Case {
+        BoxKind kind;
+        bool parentShown;
+        bool centred;
+    } cases[] = {
+        {BoxKind::Exception, false, true},
+        {BoxKind::Exception, true, false},
+        {BoxKind::Plain, false, true},
+        {BoxKind::Error, true, true},
+    };
+    for (const Case& c : cases) {
+        QWidget parent;
+        parent.setGeometry(0, 0, 100, 80);  // off the screen's middle
+        if (c.parentShown)
+            parent.show();
+        QPoint centreOffset;
+        int width = 0;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = OpenMessageBox();
+            ASSERT_NE(box, nullptr);
+            centreOffset = box->geometry().center() - box->screen()->availableGeometry().center();
+            width = box->width();
+            caption = box->windowTitle();
+            box->buttons().first()->click();
+        });
+        QtDialogs().ShowBox(&parent, c.kind, "!");
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        SCOPED_TRACE(c.parentShown);
+        EXPECT_EQ(centreOffset.manhattanLength() <= 2, c.centred) << centreOffset.x() << "," << centreOffset.y();
+        EXPECT_GE(width, MinimumBoxWidth(caption));
+        EXPECT_GT(MinimumBoxWidth(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
     }
     SetApplicationTitle(QString());
 }

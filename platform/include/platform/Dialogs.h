@@ -51,6 +51,10 @@ void SetApplicationTitle(const QString& title);
 QString BoxCaption(BoxKind kind);
 QStringList BoxButtons(BoxKind kind);
 
+// The least width of a box whose caption is `caption`: the caption in a
+// title bar's face, beside the window manager's icon and buttons.
+int MinimumBoxWidth(const QString& caption);
+
 // A design filter ("ini|*.ini|all|*.*") as Qt name filters ("ini (*.ini)",
 // "all (*)"); "*.*" means every file, as on the authoring system.
 QStringList QtNameFilters(const QString& designFilter);
