@@ -226,8 +226,20 @@ void TextReader::Close() {
     fd_ = -1;
 }
 
-bool TextReader::Refill() {
+bool TextReader::Refill(bool discarding) {
     if (sub_ || fd_ < 0) return false;
+    if (discarding) {
+        // A hole reads as NUL bytes: no line end, nothing to keep. Jumped, so
+        // a huge sparse file is not read through.
+        const off_t data = ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_DATA);
+        if (data >= 0) {
+            fileRead_ = static_cast<std::uint64_t>(data);
+        } else if (errno == ENXIO) {
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (end >= 0) fileRead_ = static_cast<std::uint64_t>(end);
+        }
+        ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_SET);
+    }
     for (;;) {
         const ssize_t n = ::read(fd_, block_.data(), block_.size());
         if (n > 0) {
@@ -241,9 +253,9 @@ bool TextReader::Refill() {
     }
 }
 
-bool TextReader::AtSubOrEnd() {
+bool TextReader::AtSubOrEnd(bool discarding) {
     if (sub_) return true;
-    if (cur_ == end_ && !Refill()) return true;
+    if (cur_ == end_ && !Refill(discarding)) return true;
     if (*cur_ == SUB) {
         sub_ = true;
         return true;
@@ -255,7 +267,7 @@ bool TextReader::AtEndOfText() { return AtSubOrEnd(); }
 
 void TextReader::SkipLineEnd() {
     for (;;) {
-        if (AtSubOrEnd()) return;
+        if (AtSubOrEnd(true)) return;
         const char* stop = FindLineStop(cur_, end_);
         cur_ = stop;
         if (stop == end_) continue;
@@ -276,16 +288,31 @@ std::uint64_t TextReader::LineRestInFile(std::uint64_t limit) {
     std::vector<char> buf(kBlockSize);
     std::uint64_t rest = 0;
     auto offset = static_cast<off_t>(fileRead_);
+    struct stat st {};
+    const off_t size = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
     for (;;) {
+        // A hole in a sparse file reads as NUL bytes: it holds no line end,
+        // and need not be read to know that.
+        const off_t data = ::lseek(fd_, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO && size > offset) {
+            rest += static_cast<std::uint64_t>(size - offset);
+            break;
+        }
+        if (data > offset) {
+            rest += static_cast<std::uint64_t>(data - offset);
+            offset = data;
+            if (rest > limit) break;
+        }
         const ssize_t n = ::pread(fd_, buf.data(), buf.size(), offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return rest;  // a failing read is met again by the reader itself
+        if (n <= 0) break;  // a failing read is met again by the reader itself
         const char* stop = FindLineStop(buf.data(), buf.data() + n);
         rest += static_cast<std::uint64_t>(stop - buf.data());
-        if (rest > limit) return rest;
-        if (stop != buf.data() + n) return rest;
+        if (rest > limit || stop != buf.data() + n) break;
         offset += n;
     }
+    ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_SET);  // where the reader left it
+    return rest;
 }
 
 bool TextReader::ReadLine(std::string* out, std::size_t maxBytes) {
@@ -293,7 +320,7 @@ bool TextReader::ReadLine(std::string* out, std::size_t maxBytes) {
     std::size_t taken = 0;
     bool spilled = false;
     for (;;) {
-        if (AtSubOrEnd()) break;
+        if (AtSubOrEnd(out == nullptr)) break;
         const char* stop = FindLineStop(cur_, end_);
         const auto n = static_cast<std::size_t>(stop - cur_);
         if (n > maxBytes - taken) {
@@ -340,7 +367,7 @@ std::string TextReader::ReadTextLine() {
 std::int32_t TextReader::ReadNumberLine() {
     // Blanks and control bytes before the number, across line ends.
     for (;;) {
-        if (AtSubOrEnd()) return 0;
+        if (AtSubOrEnd(true)) return 0;
         while (cur_ < end_ && IsBlank(*cur_) && *cur_ != SUB) ++cur_;
         if (cur_ < end_) break;
     }

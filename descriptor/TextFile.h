@@ -58,8 +58,10 @@ public:
 
 private:
     TextReader() = default;
-    bool Refill();          // false at the end of the bytes
-    bool AtSubOrEnd();      // true at 0x1A or the end; refills as needed
+    // False at the end of the bytes. `discarding`: the bytes to come are only
+    // looked at for a line end, so a hole of a sparse file may be jumped.
+    bool Refill(bool discarding = false);
+    bool AtSubOrEnd(bool discarding = false);  // true at 0x1A or the end; refills as needed
     void SkipLineEnd();     // up to and including the next CR, then one LF
     bool ReadLine(std::string* out, std::size_t maxBytes);
     std::uint64_t LineRestInFile(std::uint64_t limit);

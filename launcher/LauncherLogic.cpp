@@ -21,7 +21,11 @@ bool CodecInstalled() { return platform::FileExists(CodecDllPath()); }
 std::vector<platform::PictureRequest> StartupPictures() {
     TMovieDescriptor d;
     try {
-        if (platform::FileExists(kDescriptorFileName)) LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
+        if (platform::FileExists(kDescriptorFileName)) {
+            // Only the two paths are kept: the title may be enormous.
+            TextReader file = TextReader::OpenForReading(platform::ResolvePath(kDescriptorFileName));
+            LoadMovieDescriptorFields(d, file, {&TMovieDescriptor::Thumbnail, &TMovieDescriptor::FrontCover});
+        }
     } catch (...) {
         // The fields read before the failure still name pictures worth decoding.
     }

@@ -1,6 +1,7 @@
 // rvt-descriptor: shows a movie descriptor as the launcher reads it.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
         rvt::LoadMovieDescriptor(d, file);
     } catch (const rvt::EInOutError& e) {
         failure = rvt::ReadFailure{e.ErrorCode(), e.what()};
+    } catch (const std::bad_alloc&) {
+        // A line longer than this machine can hold.
+        failure = rvt::ReadFailure{8, "Out of memory"};
     }
 
     WriteAll(json ? rvt::DescriptorToJson(d, failure) : rvt::DescriptorToText(d));
