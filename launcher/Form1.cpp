@@ -96,7 +96,7 @@ void TForm1::FormCreate() {
     // 4. Covers only when there is at least one.
     if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
     // 5. The title.
-    Label1->setText(DisplayText(d.Title));
+    Label1->setText(DisplayText(d.Title, ShownPart::Middle));
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
         dialogs->ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==

@@ -37,7 +37,7 @@ TEST(ReadDescription, KeepsTheLinesBeforeAFailure) {
                                      {4, QString(), 0}};
     for (const Case& c : cases) {
         const DescriptionText d = ReadDescription(dir / "d.txt", c.capacity);
-        EXPECT_EQ(d.text, c.text) << c.capacity;
+        EXPECT_EQ(PlainText(d.text), c.text) << c.capacity;
         EXPECT_EQ(d.lines, c.lines) << c.capacity;
         if (c.lines == 3) {
             EXPECT_FALSE(d.error) << c.capacity;
@@ -230,7 +230,7 @@ TEST(SampleDisc, DescriptorAndEveryFileItNames) {
 
     const DescriptionText description = ReadDescription(d.DescriptionFile);
     EXPECT_FALSE(description.error);
-    EXPECT_GE(description.text.count(QStringLiteral("\n\n")), 3);  // several paragraphs
+    EXPECT_GE(PlainText(description.text).count(QStringLiteral("\n\n")), 3);  // several paragraphs
 
     QFile video(QString::fromStdString(rvt::platform::ResolvePath(d.VideoFile)));
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));

@@ -190,7 +190,7 @@ TEST_F(MovieInfo, DefaultCapacityHoldsSeveralMebibytes) {
     auto launcher = StartWithDescription(bytes);
     launcher->Form1->EzRgnBtn2Click();
     EXPECT_TRUE(f.fake.dialogs.boxes.empty());
-    EXPECT_EQ(launcher->Form4->RichEdit1->blockCount(), 9 * 1024);
+    EXPECT_EQ(launcher->Form4->RichEdit1->toPlainText().count(QLatin1Char('\n')) + 1, 9 * 1024);
 }
 
 TEST_F(MovieInfo, StaysInPlaceWhenVisibleAndMainWindowStaysUsable) {
