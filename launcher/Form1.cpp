@@ -113,7 +113,8 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::RunCodecSetup() {
-    if (!ShellOpenSucceeded(platform::Platform().shell->ShellOpen(launcher_.MovieDescriptor.CodecSetup)))
+    if (!ShellOpenSucceeded(
+            platform::Platform().shell->ShellOpen(launcher_.MovieDescriptor.CodecSetup, platform::OpenAs::Program)))
         platform::Platform().dialogs->ShowBox(this, platform::BoxKind::Plain,
                                               QString::fromLatin1(kCodecSetupMissingText));
 }

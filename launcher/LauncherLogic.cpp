@@ -55,9 +55,11 @@ std::vector<platform::PictureRequest> StartupPictures() {
 
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell) {
     if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile))) return QString::fromLatin1(kVideoMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document)))
+            return QString::fromLatin1(kVideoMissingText);
     } else if (d.PlayerKind == 3) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath))) return QString::fromLatin1(kPlayerMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
+            return QString::fromLatin1(kPlayerMissingText);
     }
     return std::nullopt;
 }

@@ -65,8 +65,9 @@ bool CodecInstalled();
 // A shell open result above 32 means the program started.
 inline bool ShellOpenSucceeded(int result) { return result > 32; }
 
-// Play: opens the video (PlayerKind 1) or the other player (PlayerKind 3)
-// through the shell. Returns the message to show when that failed.
+// Play: opens the video (PlayerKind 1) as a document, or starts the other
+// player (PlayerKind 3) as a program, through the shell. Returns the message
+// to show when that failed.
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell);
 
 // The hand-off: find the media player's window by its title, bring it to the

@@ -2,9 +2,10 @@
 
 namespace rvt::platform {
 
-int FakeShell::ShellOpen(const std::string& storedPath)
+int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as)
 {
     opened.push_back(storedPath);
+    openedAs.push_back(as);
     if (results.empty())
         return defaultResult;
     const int r = results.front();

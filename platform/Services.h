@@ -7,12 +7,19 @@ namespace rvt::platform {
 
 class IDialogs;
 
+// What a shell open is given. A document (the video, and any other file the
+// descriptor names as data) goes to the desktop's default application for its
+// type and is never run itself, whatever its bits say: on a disc without
+// Rock Ridge every file is executable. Only what the descriptor names as a
+// program (the other player, the codec installer) is started as one.
+enum class OpenAs { Document, Program };
+
 // Shell open of a descriptor path. Result above 32: started. Otherwise
 // 2 not found, 5 access denied, 31 no associated application, 8 out of resources.
 class IShell {
 public:
     virtual ~IShell() = default;
-    virtual int ShellOpen(const std::string& storedPath) = 0;
+    virtual int ShellOpen(const std::string& storedPath, OpenAs as) = 0;
 };
 
 using WindowId = std::uint64_t;  // 0: no window

@@ -1,6 +1,7 @@
 #pragma once
-// The real shell open: programs are started directly, everything else goes to
-// the desktop's default application through GIO.
+// The real shell open: documents, and programs this system cannot run itself,
+// go to the desktop's default application through GIO; native programs are
+// started directly.
 #include <string>
 
 #include "platform/Services.h"
@@ -16,7 +17,7 @@ inline constexpr int kShellNoAssociation = 31;
 
 class RealShell : public IShell {
 public:
-    int ShellOpen(const std::string& storedPath) override;
+    int ShellOpen(const std::string& storedPath, OpenAs as) override;
 };
 
 // True for a regular file we may execute that this system can run itself: an

@@ -73,13 +73,16 @@ TEST(PlayMovie, OpensByKindAndNamesTheFailure) {
         int result;
         std::vector<std::string> opened;
         std::optional<QString> message;
+        std::vector<rvt::platform::OpenAs> as;
     };
-    const std::vector<Case> cases = {{1, 42, {"v.avi"}, std::nullopt},
-                                     {1, 32, {"v.avi"}, QStringLiteral("Video not found !")},
-                                     {3, 33, {"p.sh"}, std::nullopt},
-                                     {3, 0, {"p.sh"}, QStringLiteral("Player not found !")},
-                                     {2, 2, {}, std::nullopt},
-                                     {0, 2, {}, std::nullopt}};
+    // The video is a document and never run; only the other player is a program.
+    using rvt::platform::OpenAs;
+    const std::vector<Case> cases = {{1, 42, {"v.avi"}, std::nullopt, {OpenAs::Document}},
+                                     {1, 32, {"v.avi"}, QStringLiteral("Video not found !"), {OpenAs::Document}},
+                                     {3, 33, {"p.sh"}, std::nullopt, {OpenAs::Program}},
+                                     {3, 0, {"p.sh"}, QStringLiteral("Player not found !"), {OpenAs::Program}},
+                                     {2, 2, {}, std::nullopt, {}},
+                                     {0, 2, {}, std::nullopt, {}}};
     for (const Case& c : cases) {
         rvt::TMovieDescriptor d;
         d.PlayerKind = c.kind;
@@ -89,6 +92,7 @@ TEST(PlayMovie, OpensByKindAndNamesTheFailure) {
         shell.defaultResult = c.result;
         EXPECT_EQ(PlayMovie(d, shell), c.message) << c.kind << "/" << c.result;
         EXPECT_EQ(shell.opened, c.opened);
+        EXPECT_EQ(shell.openedAs, c.as);
     }
 }
 

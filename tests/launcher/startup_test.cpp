@@ -352,6 +352,7 @@ TEST(InstallCodecButton, StartsTheInstallerEvenWhenTheCodecIsThere) {
 
     launcher->Form1->EzRgnBtn3Click();
     EXPECT_EQ(f.fake.shell.opened, std::vector<std::string>{""});  // an empty path is passed too
+    EXPECT_EQ(f.fake.shell.openedAs, std::vector<rvt::platform::OpenAs>{rvt::platform::OpenAs::Program});
     EXPECT_TRUE(f.fake.dialogs.boxes.empty());
 
     f.fake.shell.results = {2};
