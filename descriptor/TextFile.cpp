@@ -1,6 +1,7 @@
 #include "descriptor/TextFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <new>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,16 @@ std::string TempNameFor(const std::string& target) {
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
     return dir + "." + base + "." + suffix + ".tmp";
+}
+
+// Memory for a line of many megabytes comes in large pages where the system
+// offers them: filling it page by page costs more than reading the file.
+void PreferLargePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    if (size < 4 * kLarge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLarge - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // The file a path names once symbolic links are followed, whether that file
@@ -337,6 +349,7 @@ bool TextReader::ReadLine(std::string* out, std::size_t maxBytes) {
                 const std::uint64_t rest = LineRestInFile(limit);
                 if (rest > MaxTextLineBytes() && maxBytes - taken > MaxTextLineBytes()) throw std::bad_alloc();
                 out->reserve(out->size() + static_cast<std::size_t>(std::min(rest, limit)));
+                PreferLargePages(out->data(), out->capacity());
             }
             spilled = true;
             continue;

@@ -10,8 +10,8 @@ namespace rvt::art {
 
 using Bytes = std::vector<unsigned char>;
 
-// Baseline JPEG of `image` (alpha dropped). Throws std::runtime_error.
-Bytes EncodeJpeg(const QImage& image, int quality);
+// Baseline (or progressive) JPEG of `image` (alpha dropped). Throws std::runtime_error.
+Bytes EncodeJpeg(const QImage& image, int quality, bool progressive = false);
 
 // A single-frame GIF87a/89a of `image`, reduced to at most 256 colours.
 Bytes EncodeGif(const QImage& image);
