@@ -53,6 +53,7 @@ struct Child {
     bool exited = false;
     int status = 0;
     long maxRssKb = 0;
+    double cpuMs = 0;  // user and system time used
 
     Child(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env,
           const fs::path& output, const fs::path& errors) {
@@ -78,6 +79,7 @@ struct Child {
         if (::wait4(pid, &status, WNOHANG, &ru) == pid) {
             exited = true;
             maxRssKb = ru.ru_maxrss;
+            cpuMs = CpuOf(ru);
         }
         return exited;
     }
@@ -103,6 +105,11 @@ struct Child {
         ::wait4(pid, &status, 0, &ru);
         exited = true;
         maxRssKb = std::max(peak, long(ru.ru_maxrss));
+        cpuMs = CpuOf(ru);
+    }
+    static double CpuOf(const rusage& ru) {
+        return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000 +
+               double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
     }
     ~Child() { Kill(); }
 };
@@ -168,6 +175,7 @@ struct Case {
 
 struct Result {
     double ms = -1;
+    double cpuMs = 0;
     long peakKb = 0;
     std::string outcome;
 };
@@ -292,7 +300,8 @@ std::vector<Case> Cases() {
                      ::mkfifo((disc / "rvt.ini").c_str(), 0644);
                  }});
     c.push_back({"save onto a dangling link", Run::EditorSave, [](const fs::path& disc) {
-                     fs::create_symlink("missing/../made.ini", disc / "rvt.ini");
+                     fs::create_directories(disc / "real");
+                     fs::create_symlink("real/made.ini", disc / "rvt.ini");
                  }});
     return c;
 }
@@ -333,6 +342,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
             r.ms = MsSince(t0);
             r.outcome = "ended (" + ExitText(ch) + ") before any window";
             r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
             return r;
         }
         if (!main) main = g_windows->FindWindowByTitle(kMainTitle);
@@ -351,6 +361,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
         if (box) {
             ch.Kill();
             r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -358,6 +369,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
     if (!main || MsSince(t0) >= 60000) {
         ch.Kill();
         r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
         r.outcome = "nothing shown within 60 s";
         return r;
     }
@@ -399,6 +411,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
     }
     ch.Kill();
     r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
     return r;
 }
 
@@ -414,11 +427,13 @@ Result RunToEnd(const std::vector<std::string>& args, const fs::path& disc, bool
     if (!ch.exited) {
         ch.Kill();
         r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
         r.outcome = "still running after 30 s (killed)";
         r.ms = -1;
         return r;
     }
     r.peakKb = ch.maxRssKb;
+    r.cpuMs = ch.cpuMs;
     r.outcome = ExitText(ch);
     std::ifstream in(shown);
     std::string last;
@@ -491,7 +506,9 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         rvt::platform::X11DesktopWindows windows;
         g_windows = &windows;
-        std::printf("| Case | Program | Time (ms) | Peak RSS (MB) | Outcome |\n|---|---|---|---|---|\n");
+        std::printf("Time: until the window is painted or the box is up (for the movie information, from the\n"
+                    "click); CPU: the program's user and system time until it was ended.\n\n");
+        std::printf("| Case | Program | Time (ms) | CPU (ms) | Peak RSS (MB) | Outcome |\n|---|---|---|---|---|---|\n");
         int n = 0;
         for (const Case& c : Cases()) {
             ++n;
@@ -510,11 +527,15 @@ int main(int argc, char** argv) {
             case Run::EditorSave:
                 r = RunToEnd({editor, c.run == Run::EditorOpen ? "open" : "save", (disc / "rvt.ini").string()},
                              disc, false);
+                if (fs::exists(disc / "real"))
+                    r.outcome += std::string("; link kept: ") + (fs::is_symlink(disc / "rvt.ini") ? "yes" : "NO") +
+                                 ", written through: " + (fs::exists(disc / "real/made.ini") ? "yes" : "no");
                 break;
             }
             char ms[32];
             std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
-            std::printf("| %s | %s | %s | %.0f | %s |\n", c.name.c_str(), RunName(c.run), ms, r.peakKb / 1024.0,
+            std::printf("| %s | %s | %s | %.0f | %.0f | %s |\n", c.name.c_str(), RunName(c.run), ms, r.cpuMs,
+                        r.peakKb / 1024.0,
                         r.outcome.c_str());
             std::fflush(stdout);
             fs::remove_all(disc);
