@@ -55,7 +55,7 @@ struct JpegErrorExit {
 
 }  // namespace
 
-Bytes EncodeJpeg(const QImage& image, int quality) {
+Bytes EncodeJpeg(const QImage& image, int quality, bool progressive) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
@@ -72,6 +72,7 @@ Bytes EncodeJpeg(const QImage& image, int quality) {
         cinfo.in_color_space = JCS_RGB;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, quality, TRUE);
+        if (progressive) jpeg_simple_progression(&cinfo);
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {
             JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));

@@ -1,5 +1,7 @@
 #include "descriptor/MovieDescriptor.h"
 
+#include <algorithm>
+
 namespace rvt {
 
 using D = TMovieDescriptor;
@@ -27,6 +29,20 @@ void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file) {
     for (const auto& line : kDescriptorLines) {
         if (auto text = std::get_if<std::string D::*>(&line.field)) {
             file.ReadTextLine(d.**text);
+        } else {
+            d.*std::get<std::int32_t D::*>(line.field) = file.ReadNumberLine();
+        }
+    }
+}
+
+void LoadMovieDescriptorFields(TMovieDescriptor& d, TextReader& file,
+                               std::initializer_list<std::string D::*> kept) {
+    for (const auto& line : kDescriptorLines) {
+        if (auto text = std::get_if<std::string D::*>(&line.field)) {
+            if (std::find(kept.begin(), kept.end(), *text) != kept.end())
+                file.ReadTextLine(d.**text);
+            else
+                file.SkipTextLine();
         } else {
             d.*std::get<std::int32_t D::*>(line.field) = file.ReadNumberLine();
         }

@@ -1,6 +1,7 @@
 #include "descriptor/TextCodec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace rvt {
 
@@ -65,6 +66,14 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
 bool IsValidUtf8(std::string_view s) {
     std::uint32_t cp;
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of ASCII, eight bytes at a time: a title may be enormous.
+        while (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == s.size()) break;
         const std::size_t n = DecodeUtf8(s, i, cp);
         if (n == 0) return false;
         i += n;

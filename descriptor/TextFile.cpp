@@ -1,12 +1,16 @@
 #include "descriptor/TextFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +62,40 @@ std::string TempNameFor(const std::string& target) {
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
     return dir + "." + base + "." + suffix + ".tmp";
+}
+
+// Memory for a line of many megabytes comes in large pages where the system
+// offers them: filling it page by page costs more than reading the file.
+void PreferLargePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    if (size < 4 * kLarge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLarge - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// The file a path names once symbolic links are followed, whether that file
+// exists or not. A path that is no link is itself.
+std::string LinkTarget(const std::string& path) {
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    // A dangling link: follow it by hand to the name it gives.
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (::lstat(p.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return p;
+        std::vector<char> buf(static_cast<std::size_t>(std::max<off_t>(lst.st_size, 255)) + 1);
+        const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0) return p;
+        const std::string to(buf.data(), static_cast<std::size_t>(n));
+        const auto slash = p.find_last_of('/');
+        p = to.starts_with('/') || slash == std::string::npos ? to : p.substr(0, slash + 1) + to;
+    }
+    throw EInOutError(InOutCodeFromErrno(ELOOP, path));
 }
 
 }  // namespace
@@ -113,6 +151,15 @@ bool ParseNumberToken(std::string_view t, std::int32_t& value) {
     return true;
 }
 
+std::uint64_t MaxTextLineBytes() {
+    static const std::uint64_t max = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || size <= 0) return std::uint64_t{1} << 30;
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) / 4;
+    }();
+    return max;
+}
+
 bool NumberLineValue(std::string_view text, std::int32_t& value) {
     auto r = TextReader::FromBuffer(text);
     try {
@@ -128,20 +175,25 @@ bool NumberLineValue(std::string_view text, std::int32_t& value) {
 TextReader TextReader::OpenForReading(const std::string& path) {
     TextReader r;
     r.path_ = path;
-    r.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (r.fd_ < 0) throw EInOutError(InOutCodeFromErrno(errno, path));
+    // Looked at before it is opened: opening a FIFO waits for a writer, and
+    // opening a device can set it going.
     struct stat st {};
-    if (::fstat(r.fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) != 0) throw EInOutError(InOutCodeFromErrno(errno, path));
+    if (!S_ISREG(st.st_mode)) throw EInOutError(ioerr::AccessDenied);
+    r.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (r.fd_ < 0) throw EInOutError(InOutCodeFromErrno(errno, path));
+    // The name may have been given to something else in between.
+    if (::fstat(r.fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(r.fd_);
         r.fd_ = -1;
         throw EInOutError(ioerr::AccessDenied);
     }
-    if (S_ISREG(st.st_mode)) r.fileSize_ = static_cast<std::uint64_t>(st.st_size);
     // Tell our own writers that the file is being read (advisory only).
     (void)::flock(r.fd_, LOCK_SH | LOCK_NB);
     // A small file gets a small block: a descriptor is a few hundred bytes.
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::size_t block = kBlockSize;
-    if (S_ISREG(st.st_mode) && r.fileSize_ < kBlockSize) block = std::max<std::size_t>(r.fileSize_ + 1, 4096);
+    if (fileSize < kBlockSize) block = std::max<std::size_t>(fileSize + 1, 4096);
     r.block_.resize(block);
     r.cur_ = r.end_ = r.block_.data();
     return r;
@@ -174,7 +226,6 @@ TextReader& TextReader::operator=(TextReader&& o) noexcept {
             end_ = o.end_;
         }
         sub_ = o.sub_;
-        fileSize_ = o.fileSize_;
         fileRead_ = o.fileRead_;
     }
     return *this;
@@ -187,8 +238,20 @@ void TextReader::Close() {
     fd_ = -1;
 }
 
-bool TextReader::Refill() {
+bool TextReader::Refill(bool discarding) {
     if (sub_ || fd_ < 0) return false;
+    if (discarding) {
+        // A hole reads as NUL bytes: no line end, nothing to keep. Jumped, so
+        // a huge sparse file is not read through.
+        const off_t data = ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_DATA);
+        if (data >= 0) {
+            fileRead_ = static_cast<std::uint64_t>(data);
+        } else if (errno == ENXIO) {
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (end >= 0) fileRead_ = static_cast<std::uint64_t>(end);
+        }
+        ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_SET);
+    }
     for (;;) {
         const ssize_t n = ::read(fd_, block_.data(), block_.size());
         if (n > 0) {
@@ -202,9 +265,9 @@ bool TextReader::Refill() {
     }
 }
 
-bool TextReader::AtSubOrEnd() {
+bool TextReader::AtSubOrEnd(bool discarding) {
     if (sub_) return true;
-    if (cur_ == end_ && !Refill()) return true;
+    if (cur_ == end_ && !Refill(discarding)) return true;
     if (*cur_ == SUB) {
         sub_ = true;
         return true;
@@ -216,7 +279,7 @@ bool TextReader::AtEndOfText() { return AtSubOrEnd(); }
 
 void TextReader::SkipLineEnd() {
     for (;;) {
-        if (AtSubOrEnd()) return;
+        if (AtSubOrEnd(true)) return;
         const char* stop = FindLineStop(cur_, end_);
         cur_ = stop;
         if (stop == end_) continue;
@@ -230,18 +293,64 @@ void TextReader::SkipLineEnd() {
     }
 }
 
-void TextReader::ReadTextLine(std::string& out) {
-    out.clear();
+// Bytes of the line still to come from the file after the current block: up
+// to the next CR or 0x1A, or the end. Read ahead without moving the reader,
+// so a long line gets its room once instead of being copied as it grows.
+std::uint64_t TextReader::LineRestInFile(std::uint64_t limit) {
+    std::vector<char> buf(kBlockSize);
+    std::uint64_t rest = 0;
+    auto offset = static_cast<off_t>(fileRead_);
+    struct stat st {};
+    const off_t size = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+    for (;;) {
+        // A hole in a sparse file reads as NUL bytes: it holds no line end,
+        // and need not be read to know that.
+        const off_t data = ::lseek(fd_, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO && size > offset) {
+            rest += static_cast<std::uint64_t>(size - offset);
+            break;
+        }
+        if (data > offset) {
+            rest += static_cast<std::uint64_t>(data - offset);
+            offset = data;
+            if (rest > limit) break;
+        }
+        const ssize_t n = ::pread(fd_, buf.data(), buf.size(), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a failing read is met again by the reader itself
+        const char* stop = FindLineStop(buf.data(), buf.data() + n);
+        rest += static_cast<std::uint64_t>(stop - buf.data());
+        if (rest > limit || stop != buf.data() + n) break;
+        offset += n;
+    }
+    ::lseek(fd_, static_cast<off_t>(fileRead_), SEEK_SET);  // where the reader left it
+    return rest;
+}
+
+bool TextReader::ReadLine(std::string* out, std::size_t maxBytes) {
+    if (out) out->clear();
+    std::size_t taken = 0;
     bool spilled = false;
     for (;;) {
-        if (AtSubOrEnd()) break;
+        if (AtSubOrEnd(out == nullptr)) break;
         const char* stop = FindLineStop(cur_, end_);
-        out.append(cur_, static_cast<std::size_t>(stop - cur_));
+        const auto n = static_cast<std::size_t>(stop - cur_);
+        if (n > maxBytes - taken) {
+            if (out) out->append(cur_, maxBytes - taken);
+            cur_ += maxBytes - taken;
+            return false;
+        }
+        if (out) out->append(cur_, n);
+        taken += n;
         cur_ = stop;
         if (stop == end_) {
-            // A line longer than a block: room for the rest of the file at
-            // once instead of repeated doubling. Untouched room costs no memory.
-            if (!spilled && fileSize_ > fileRead_) out.reserve(out.size() + (fileSize_ - fileRead_) + 1);
+            if (out && !spilled && fd_ >= 0) {
+                const std::uint64_t limit = std::min<std::uint64_t>(maxBytes - taken, MaxTextLineBytes());
+                const std::uint64_t rest = LineRestInFile(limit);
+                if (rest > MaxTextLineBytes() && maxBytes - taken > MaxTextLineBytes()) throw std::bad_alloc();
+                out->reserve(out->size() + static_cast<std::size_t>(std::min(rest, limit)));
+                PreferLargePages(out->data(), out->capacity());
+            }
             spilled = true;
             continue;
         }
@@ -253,8 +362,14 @@ void TextReader::ReadTextLine(std::string& out) {
         if (!AtSubOrEnd() && *cur_ == LF) ++cur_;
         break;
     }
-    if (spilled && out.capacity() > 2 * out.size() + kBlockSize) out.shrink_to_fit();
+    return true;
 }
+
+void TextReader::ReadTextLine(std::string& out) { ReadLine(&out, std::string::npos); }
+
+bool TextReader::ReadTextLine(std::string& out, std::size_t maxBytes) { return ReadLine(&out, maxBytes); }
+
+void TextReader::SkipTextLine() { ReadLine(nullptr, std::string::npos); }
 
 std::string TextReader::ReadTextLine() {
     std::string s;
@@ -265,7 +380,7 @@ std::string TextReader::ReadTextLine() {
 std::int32_t TextReader::ReadNumberLine() {
     // Blanks and control bytes before the number, across line ends.
     for (;;) {
-        if (AtSubOrEnd()) return 0;
+        if (AtSubOrEnd(true)) return 0;
         while (cur_ < end_ && IsBlank(*cur_) && *cur_ != SUB) ++cur_;
         if (cur_ < end_) break;
     }
@@ -287,22 +402,19 @@ TextWriter TextWriter::CreateForWriting(const std::string& path, FileOps& ops) {
     w.ops_ = &ops;
     w.target_ = path;
 
-    // Write through a symbolic link to the file it names, so the link stays.
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            w.target_ = real;
-            std::free(real);
-        }
-    }
+    // Write through a symbolic link to the file it names, so the link stays;
+    // a link to a file not there yet is written through too.
+    w.target_ = LinkTarget(path);
 
     struct stat st {};
     const bool exists = ::stat(w.target_.c_str(), &st) == 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) throw EInOutError(ioerr::AccessDenied);
+        // Only a regular file is replaced: opening a FIFO to lock it would wait
+        // for a writer for good, and a device is no descriptor.
+        if (!S_ISREG(st.st_mode)) throw EInOutError(ioerr::AccessDenied);
         // Creating over a read-only file is refused, as an in-place rewrite would be.
         if (::access(w.target_.c_str(), W_OK) != 0) throw EInOutError(InOutCodeFromErrno(errno, w.target_));
-        w.lockFd_ = ::open(w.target_.c_str(), O_RDONLY | O_CLOEXEC);
+        w.lockFd_ = ::open(w.target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (w.lockFd_ >= 0 && ::flock(w.lockFd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(w.lockFd_);

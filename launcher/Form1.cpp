@@ -99,7 +99,7 @@ void TForm1::FormCreate() {
     // 4. Covers only when there is at least one.
     if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
     // 5. The title.
-    Label1->setText(DisplayText(d.Title));
+    Label1->setText(DisplayText(d.Title, ShownPart::Middle));
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
         dialogs.ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
@@ -116,7 +116,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::RunCodecSetup() {
-    if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup)))
+    if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup, platform::OpenAs::Program)))
         services_.Dialogs().ShowBox(this, platform::BoxKind::Plain,
                                               QString::fromLatin1(kCodecSetupMissingText));
 }

@@ -92,12 +92,12 @@ QPlainTextEdit* TForm4::DescriptionBox() {
 void TForm4::Fill(const TMovieDescriptor& d) {
     QPlainTextEdit* box = DescriptionBox();
     box->clear();
-    Label7->setText(DisplayText(d.Title));
-    Edit5->setText(DisplayText(d.DiscNumber));
-    Edit2->setText(DisplayText(d.Language));
-    Edit3->setText(DisplayText(d.AudioBitrate));
-    Edit4->setText(DisplayText(d.Director));
-    Edit1->setText(DisplayText(d.PlayLength));
+    Label7->setText(DisplayText(d.Title, ShownPart::Middle));
+    Edit5->setText(DisplayText(d.DiscNumber, ShownPart::Start));
+    Edit2->setText(DisplayText(d.Language, ShownPart::Start));
+    Edit3->setText(DisplayText(d.AudioBitrate, ShownPart::Start));
+    Edit4->setText(DisplayText(d.Director, ShownPart::Start));
+    Edit1->setText(DisplayText(d.PlayLength, ShownPart::Start));
 
     if (!platform::FileExists(d.DescriptionFile)) return;
     DescriptionText description = ReadDescription(d.DescriptionFile, descriptionCapacity_);

@@ -12,6 +12,24 @@ namespace rvt::launcher {
 
 QString DisplayText(const std::string& bytes) { return QString::fromStdString(rvt::DecodeForDisplay(bytes)); }
 
+QString DisplayText(const std::string& bytes, ShownPart part) {
+    if (bytes.size() <= kShownTextBytes) return DisplayText(bytes);
+    // The decoding is decided by the whole text, so a part reads as it would
+    // within the whole.
+    const bool utf8 = rvt::IsValidUtf8(bytes);
+    std::size_t from = part == ShownPart::Start ? 0 : (bytes.size() - kShownTextBytes) / 2;
+    std::size_t to = from + kShownTextBytes;
+    if (utf8) {
+        // Whole characters only: no cut through a multi-byte sequence.
+        const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80; };
+        while (from < to && continuation(from)) ++from;
+        while (to > from && to < bytes.size() && continuation(to)) --to;
+    }
+    const std::string_view shown(bytes.data() + from, to - from);
+    return utf8 ? QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))
+                : QString::fromStdString(rvt::Cp1252ToUtf8(shown));
+}
+
 std::string CodecDllPath() {
     // System, not System32: that is where the codec's installer puts it.
     return platform::WindowsDirectory() + "\\System\\Kelpac32.dll";
@@ -22,7 +40,11 @@ bool CodecInstalled() { return platform::FileExists(CodecDllPath()); }
 std::vector<platform::PictureRequest> StartupPictures() {
     TMovieDescriptor d;
     try {
-        if (platform::FileExists(kDescriptorFileName)) LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
+        if (platform::FileExists(kDescriptorFileName)) {
+            // Only the two paths are kept: the title may be enormous.
+            TextReader file = TextReader::OpenForReading(platform::ResolvePath(kDescriptorFileName));
+            LoadMovieDescriptorFields(d, file, {&TMovieDescriptor::Thumbnail, &TMovieDescriptor::FrontCover});
+        }
     } catch (...) {
         // The fields read before the failure still name pictures worth decoding.
     }
@@ -34,9 +56,11 @@ std::vector<platform::PictureRequest> StartupPictures() {
 
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell) {
     if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile))) return QString::fromLatin1(kVideoMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document)))
+            return QString::fromLatin1(kVideoMissingText);
     } else if (d.PlayerKind == 3) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath))) return QString::fromLatin1(kPlayerMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
+            return QString::fromLatin1(kPlayerMissingText);
     }
     return std::nullopt;
 }
@@ -52,41 +76,68 @@ void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::functio
 }
 
 namespace {
-std::string SizeText(std::size_t bytes) {
-    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-}  // namespace
 
-EDescriptionTooLong::EDescriptionTooLong(std::size_t capacity)
-    : std::runtime_error("The movie description is too long to show: the box takes at most " + SizeText(capacity) +
-                         " of text") {}
+// Appends `line` to the box's text, gathering lines into blocks of at most
+// kDescriptionBlockChars characters and breaking longer lines.
+class BlockBuilder {
+public:
+    explicit BlockBuilder(QString& text) : text_(text) {}
+
+    void Add(QString line) {
+        // Inside a line, a line feed (LF-only files) or a paragraph separator
+        // would start a block of its own.
+        for (QChar& c : line)
+            if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) c = QChar(QChar::LineSeparator);
+        if (!first_) {
+            const bool fits = blockChars_ + 1 + line.size() <= kDescriptionBlockChars;
+            text_ += fits ? QChar(QChar::LineSeparator) : QLatin1Char('\n');
+            blockChars_ = fits ? blockChars_ + 1 : 0;
+        }
+        first_ = false;
+        qsizetype from = 0;
+        while (line.size() - from > kDescriptionBlockChars - blockChars_) {
+            qsizetype cut = from + std::max<qsizetype>(kDescriptionBlockChars - blockChars_, 1);
+            // Prefer to break after a blank near the end of the piece.
+            for (qsizetype i = cut; i > from && i > cut - 256; --i) {
+                if (line.at(i - 1).isSpace()) {
+                    cut = i;
+                    break;
+                }
+            }
+            if (cut - 1 > from && line.at(cut - 1).isHighSurrogate()) --cut;  // whole characters
+            text_ += QStringView(line).mid(from, cut - from);
+            text_ += QLatin1Char('\n');
+            blockChars_ = 0;
+            from = cut;
+        }
+        text_ += QStringView(line).mid(from);
+        blockChars_ += line.size() - from;
+    }
+
+private:
+    QString& text_;
+    qsizetype blockChars_ = 0;
+    bool first_ = true;
+};
+
+}  // namespace
 
 DescriptionText ReadDescription(const std::string& storedPath, std::size_t capacity) {
     DescriptionText result;
-    std::string joined;  // UTF-8
-    std::size_t used = 0;
+    BlockBuilder blocks(result.text);
     try {
         TextReader file = TextReader::OpenForReading(platform::ResolvePath(storedPath));
-        std::string line;
-        // A line is read before the end is tested: an empty file gives one
-        // empty line, and a last line end adds no empty line after it.
-        do {
-            file.ReadTextLine(line);
-            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-            const std::size_t needed = line.size() + (result.lines ? 1 : 0);
-            if (needed > capacity - std::min(used, capacity)) throw EDescriptionTooLong(capacity);
-            used += needed;
-            if (result.lines) joined += '\n';
-            joined += rvt::DecodeForDisplay(line);
+        std::string kept;
+        ReadDescriptionLines(file, capacity, [&](std::string_view line) {
+            kept.assign(line);
+            kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
+            blocks.Add(DisplayText(kept));
             ++result.lines;
-        } while (!file.AtEndOfText());
+        });
         file.Close();
     } catch (...) {
         result.error = std::current_exception();
     }
-    result.text = QString::fromUtf8(joined);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -156,6 +157,13 @@ std::string ResolvePath(const std::string& stored)
 {
     if (stored.empty())
         return {};
+    // No file has a longer name; an enormous descriptor line is not copied
+    // and matched piece by piece.
+    if (stored.size() >= PATH_MAX) {
+        std::string p = stored;
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return p;
+    }
     // Names on this system are UTF-8; a stored text that is not is Windows-1252.
     std::vector<std::string> spellings{stored};
     const std::string display = rvt::DecodeForDisplay(stored);
@@ -177,7 +185,7 @@ std::string ResolvePath(const std::string& stored)
 
 bool FileExists(const std::string& stored)
 {
-    if (stored.empty())
+    if (stored.empty() || stored.size() >= PATH_MAX)
         return false;
     const std::string path = ResolvePath(stored);
     struct stat st {};

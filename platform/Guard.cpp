@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <new>
 
 #include "descriptor/TextCodec.h"
 #include "platform/Dialogs.h"
@@ -23,6 +24,8 @@ void Guarded(QWidget* owner, const std::function<void()>& handler)
     try {
         handler();
         return;
+    } catch (const std::bad_alloc&) {
+        text = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {
         text = QString::fromStdString(rvt::DecodeForDisplay(e.what()));
     } catch (...) {

@@ -73,55 +73,40 @@ struct FileIdentity {
     }
 };
 
-std::vector<char> ReadWholeFile(const std::string& path, FileIdentity* identity = nullptr)
+// Decodes the picture file at `path`, read as decoding goes. With
+// `identity`, also says which file it was (empty when it changed meanwhile).
+QImage DecodeFile(const std::string& path, const std::string& extension, QSize box,
+                  FileIdentity* identity = nullptr)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device is never opened for waiting or reading.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
+    if (!S_ISREG(st.st_mode))
+        throw rvt::EInOutError(rvt::ioerr::AccessDenied);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw rvt::EInOutError(rvt::InOutCodeFromErrno(err, path));
-    }
-    if (st.st_size > kMaxPictureFileBytes) {
-        ::close(fd);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw rvt::EInOutError(rvt::ioerr::AccessDenied);
+    if (st.st_size > kMaxPictureFileBytes)
         throw EInvalidGraphic("Picture file is too large");
-    }
-    std::vector<char> data;
-    data.reserve(size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw rvt::EInOutError(rvt::InOutCodeFromErrno(err, path));
-        }
-        if (n == 0)
-            break;
-        if (off_t(data.size()) + n > kMaxPictureFileBytes) {
-            ::close(fd);
-            throw EInvalidGraphic("Picture file is too large");
-        }
-        data.insert(data.end(), buf, buf + n);
-    }
+    PictureSource source(fd, std::uint64_t(st.st_size));
+    QImage image = DecodePicture(extension, source, box);
     if (identity) {
         // Taken after the read: a file written meanwhile shows a newer change time.
         struct stat after {};
-        if (::fstat(fd, &after) != 0) {
-            const int err = errno;
-            ::close(fd);
-            throw rvt::EInOutError(rvt::InOutCodeFromErrno(err, path));
-        }
+        if (::fstat(fd, &after) != 0)
+            throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
         *identity = FileIdentity::Of(after);
         if (!(FileIdentity::Of(st) == *identity))
             *identity = {};  // changed while being read: never reused
     }
-    ::close(fd);
-    return data;
+    return image;
 }
 
 // The pictures of the running prefetch.
@@ -180,15 +165,22 @@ std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box)
 
 QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box)
 {
+    PictureSource source(reinterpret_cast<const unsigned char*>(data), size);
+    return DecodePicture(extension, source, box);
+}
+
+QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box)
+{
     const std::string lower = LowerAscii(extension);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     QImage img;
-    if (lower == "bmp" || lower == "ico")
-        img = DecodeQtFormat(lower.c_str(), data, size);
+    if (lower == "bmp")
+        img = DecodeBmp(source, box);
+    else if (lower == "ico")
+        img = DecodeIcon(source);
     else if (lower == "jpeg" || lower == "jpg")
-        img = DecodeJpeg(bytes, size, box);
+        img = DecodeJpeg(source, box);
     else if (lower == "gif")
-        img = DecodeGif(bytes, size);
+        img = DecodeGif(source, box);
     else if (lower == "wmf" || lower == "emf")
         throw EInvalidGraphic("Metafile pictures (." + lower + ") cannot be shown on this system");
     else
@@ -208,8 +200,7 @@ void LoadPicture(const std::string& storedPath, QImage& target, QSize box)
         target = std::move(*ready);
         return;
     }
-    const std::vector<char> data = ReadWholeFile(ResolvePath(storedPath));
-    QImage decoded = DecodePicture(ext, data.data(), data.size(), box);
+    QImage decoded = DecodeFile(ResolvePath(storedPath), ext, box);
     target = std::move(decoded);
 }
 
@@ -244,8 +235,7 @@ PicturePrefetch::PicturePrefetch(std::function<std::vector<PictureRequest>()> re
                 const std::string ext = ExtensionOf(p->request.storedPath);
                 if (Registered(LowerAscii(ext))) {
                     resolved = ResolvePath(p->request.storedPath);
-                    const std::vector<char> data = ReadWholeFile(resolved, &identity);
-                    image = DecodePicture(ext, data.data(), data.size(), p->request.box);
+                    image = DecodeFile(resolved, ext, p->request.box, &identity);
                 }
             } catch (...) {
                 image.reset();  // LoadPicture meets the failure itself

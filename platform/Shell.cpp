@@ -207,7 +207,7 @@ int OpenWithDefaultApplication(const std::string& absolutePath)
     return code;
 }
 
-int RealShell::ShellOpen(const std::string& storedPath)
+int RealShell::ShellOpen(const std::string& storedPath, OpenAs as)
 {
     if (storedPath.empty())
         return kShellFileNotFound;
@@ -218,7 +218,7 @@ int RealShell::ShellOpen(const std::string& storedPath)
     const std::string absolute = Absolute(resolved);
     if (absolute.empty())
         return kShellFileNotFound;
-    if (IsNativeExecutable(absolute))
+    if (as == OpenAs::Program && IsNativeExecutable(absolute))
         return SpawnDetached(absolute);
     return OpenWithDefaultApplication(absolute);
 }

@@ -26,9 +26,26 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    cat >&2 <<MSG
+setup: these Debian packages are missing:
+  ${missing[*]}
+This script installs them with apt-get, which needs root, but it runs as
+$(id -un) and sudo is not installed. Either run it as root:
+  su -c 'bash $0'
+or have an administrator install them:
+  apt-get install --no-install-recommends ${missing[*]}
+and then run this command again.
+MSG
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
+
 echo "setup: installing ${missing[*]}" >&2
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# -q: one line per step and package, no redrawn progress bars (logs stay readable).
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

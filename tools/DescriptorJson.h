@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "descriptor/MovieDescriptor.h"
 
@@ -11,10 +13,16 @@ struct ReadFailure {
     std::string message;
 };
 
+// Takes the output piece by piece: a field may be enormous, and is never
+// copied whole.
+using OutputSink = std::function<void(std::string_view)>;
+
 // One JSON object: the sixteen fields in file order, then "error".
+void WriteDescriptorJson(const TMovieDescriptor& d, const std::optional<ReadFailure>& error, const OutputSink& out);
 std::string DescriptorToJson(const TMovieDescriptor& d, const std::optional<ReadFailure>& error);
 
 // "Name: value" lines, values as raw bytes.
+void WriteDescriptorText(const TMovieDescriptor& d, const OutputSink& out);
 std::string DescriptorToText(const TMovieDescriptor& d);
 
 }  // namespace rvt

@@ -1,8 +1,10 @@
 // rvt-descriptor: shows a movie descriptor as the launcher reads it.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "DescriptorJson.h"
 
@@ -22,7 +24,7 @@ int Usage(const char* problem) {
     return 2;
 }
 
-void WriteAll(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void WriteAll(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 }  // namespace
 
@@ -62,9 +64,15 @@ int main(int argc, char** argv) {
         rvt::LoadMovieDescriptor(d, file);
     } catch (const rvt::EInOutError& e) {
         failure = rvt::ReadFailure{e.ErrorCode(), e.what()};
+    } catch (const std::bad_alloc&) {
+        // A line longer than this machine can hold.
+        failure = rvt::ReadFailure{8, "Out of memory"};
     }
 
-    WriteAll(json ? rvt::DescriptorToJson(d, failure) : rvt::DescriptorToText(d));
+    if (json)
+        rvt::WriteDescriptorJson(d, failure, WriteAll);
+    else
+        rvt::WriteDescriptorText(d, WriteAll);
     std::fflush(stdout);
     if (failure) {
         if (!json) std::fprintf(stderr, "rvt-descriptor: %s: %s (code %d)\n", file, failure->message.c_str(), failure->code);

@@ -63,7 +63,7 @@ void BM_FillMovieInformation(benchmark::State& state) {
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         g_fillMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
-        if (form->RichEdit1->blockCount() != kLines) state.SkipWithError("lines missing");
+        if (form->RichEdit1->toPlainText().count(QLatin1Char('\n')) + 1 != kLines) state.SkipWithError("lines missing");
     }
 }
 

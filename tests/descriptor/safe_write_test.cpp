@@ -116,14 +116,27 @@ TEST(SafeWrite, WritesThroughASymbolicLink) {
     EXPECT_EQ(ReadBytes(dir / "real.ini").substr(0, 11), "Moviename\r\n");
 }
 
+TEST(SafeWrite, WritesThroughADanglingLinkToTheFileItNames) {
+    TempDir dir;
+    fs::create_directory(dir.path / "real");
+    fs::create_symlink("real/made.ini", dir.path / "link.ini");
+    SaveEditorDescriptor(dir / "link.ini", FreshEditorDescriptor());
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link.ini"));
+    EXPECT_EQ(ReadBytes(dir / "real/made.ini").substr(0, 11), "Moviename\r\n");
+}
+
 TEST(SafeWrite, RefusedTargets) {
     TempDir dir;
     fs::create_directory(dir.path / "folder");
+    // A FIFO or a device is never opened: that would wait for a reader for good.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir.path / "null.ini");
     struct C {
         std::string path;
         int code;
     };
-    for (const auto& c : {C{dir / "folder", 5}, C{dir / "missing/rvt.ini", 3}}) {
+    for (const auto& c : {C{dir / "folder", 5}, C{dir / "missing/rvt.ini", 3}, C{dir / "fifo.ini", 5},
+                          C{dir / "null.ini", 5}}) {
         try {
             SaveEditorDescriptor(c.path, FreshEditorDescriptor());
             ADD_FAILURE() << c.path;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,11 @@ TEST(TextReader, OpenFailuresCarryCodes) {
     TempDir dir;
     WriteBytes(dir / "file", "x");
     std::filesystem::create_directory(dir.path / "folder");
+    // Only regular files are read: these are refused at once, without waiting
+    // for a writer or reading without end.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path / "zero.ini");
+    std::filesystem::create_symlink("/dev/null", dir.path / "null.ini");
     struct C {
         std::string path;
         int code;
@@ -204,7 +211,10 @@ TEST(TextReader, OpenFailuresCarryCodes) {
     for (const auto& c : {C{dir / "missing.ini", 2, "File not found"},
                           C{dir / "nofolder/rvt.ini", 3, "Path not found"},
                           C{dir / "file/rvt.ini", 3, "Path not found"},
-                          C{dir / "folder", 5, "File access denied"}}) {
+                          C{dir / "folder", 5, "File access denied"},
+                          C{dir / "fifo.ini", 5, "File access denied"},
+                          C{dir / "zero.ini", 5, "File access denied"},
+                          C{dir / "null.ini", 5, "File access denied"}}) {
         try {
             TextReader::OpenForReading(c.path);
             ADD_FAILURE() << c.path;
@@ -213,6 +223,51 @@ TEST(TextReader, OpenFailuresCarryCodes) {
             EXPECT_STREQ(e.what(), c.text);
         }
     }
+}
+
+TEST(TextReader, ShortLineInAHugeSparseFileGetsRoomForTheLineOnly) {
+    TempDir dir;
+    const std::string title(300 * 1024, 'T');
+    WriteBytes(dir / "rvt.ini", title + "\r\nnext\r\n");
+    std::filesystem::resize_file(dir / "rvt.ini", std::uintmax_t{64} << 30);  // a hole of NUL bytes
+    auto f = TextReader::OpenForReading(dir / "rvt.ini");
+    std::string line;
+    f.ReadTextLine(line);
+    EXPECT_EQ(line, title);
+    EXPECT_LT(line.capacity(), 2 * line.size());
+    EXPECT_EQ(f.ReadTextLine(), "next");
+}
+
+TEST(TextReader, CappedReadStopsInsideTheLine) {
+    // Lines longer than the reader's block come from a file; short ones from a buffer.
+    TempDir dir;
+    const std::string longLine(600 * 1024, 'L');
+    WriteBytes(dir / "long.txt", longLine + "\r\nb\r\n");
+    auto file = TextReader::OpenForReading(dir / "long.txt");
+    std::string out;
+    EXPECT_FALSE(file.ReadTextLine(out, 500 * 1024));
+    EXPECT_EQ(out, longLine.substr(0, 500 * 1024));
+
+    struct C {
+        std::size_t max;
+        bool whole;
+        std::string out;
+    };
+    for (const C& c : {C{5, true, "abcde"}, C{6, true, "abcde"}, C{4, false, "abcd"}, C{0, false, ""}}) {
+        auto f = TextReader::FromBuffer("abcde\r\nnext\r\n");
+        EXPECT_EQ(f.ReadTextLine(out, c.max), c.whole) << c.max;
+        EXPECT_EQ(out, c.out) << c.max;
+        if (c.whole) {
+            EXPECT_EQ(f.ReadTextLine(), "next");
+        }
+    }
+}
+
+TEST(TextReader, SkippedLinesCountAsRead) {
+    auto f = TextReader::FromBuffer("one\r\ntwo\rthree\r\n");
+    f.SkipTextLine();
+    f.SkipTextLine();
+    EXPECT_EQ(f.ReadTextLine(), "three");
 }
 
 TEST(TextReaderPermission, UnreadableFileIsAccessDenied) {

@@ -38,6 +38,10 @@ using rvt::test::WriteBytes;
 
 inline std::string Bytes(const art::Bytes& b) { return std::string(b.begin(), b.end()); }
 
+// A description's text as the box gives it back: lines within a block are
+// joined by line separators, which read as line breaks.
+inline QString PlainText(QString text) { return text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n')); }
+
 // A picture of one colour, encoded as the extension says (jpg or gif).
 inline std::string PictureBytes(const QColor& color, const std::string& kind, QSize size = {40, 30}) {
     QImage img(size, QImage::Format_RGB32);

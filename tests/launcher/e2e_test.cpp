@@ -23,6 +23,32 @@ using namespace rvt::launcher::test;
 
 namespace {
 
+// Runs a program of the X utilities against the private display; its output.
+QString XTool(const QProcessEnvironment& env, const QString& program, const QStringList& args, int timeoutMs = 30000,
+              int* exitCode = nullptr) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(timeoutMs);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// True once a window manager manages the screen: its check window, named on
+// the root window, exists (up to 20 s).
+bool WindowManagerReady(const QProcessEnvironment& env) {
+    return WaitFor(
+        [&] {
+            const QString root = XTool(env, QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            const QString id = root.section(QLatin1Char('#'), 1).trimmed();
+            int rc = -1;
+            if (!id.startsWith(QLatin1String("0x"))) return false;
+            XTool(env, QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"}, 30000, &rc);
+            return rc == 0;
+        },
+        20000);
+}
+
 // An X server of our own on a free display, optionally with a window manager.
 class PrivateX {
 public:
@@ -41,9 +67,7 @@ public:
             env.insert(QStringLiteral("DISPLAY"), display_);
             wm_.setProcessEnvironment(env);
             wm_.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});
-            wm_.waitForStarted(10000);
-            // Wait until it manages the screen.
-            QTest::qWait(500);
+            if (!wm_.waitForStarted(10000) || !WindowManagerReady(env)) display_.clear();
         }
     }
     ~PrivateX() {
@@ -72,6 +96,15 @@ QString Xdotool(const QProcessEnvironment& env, const QStringList& args, int tim
     p.start(QStringLiteral(RVT_XDOTOOL), args);
     p.waitForFinished(timeoutMs);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The colour of one pixel of a window, as "#RRGGBB" (empty when unreadable).
+QString PixelOf(const QProcessEnvironment& env, const QString& window, int x, int y) {
+    const QString txt = XTool(env, QStringLiteral("import"),
+                              {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y), "-depth", "8",
+                               "txt:-"});
+    const qsizetype hash = txt.indexOf(QLatin1Char('#'));
+    return hash < 0 ? QString() : txt.mid(hash, 7);
 }
 
 // The first window with exactly this title, waiting up to 20 s for it.
@@ -148,7 +181,19 @@ TEST_P(EndToEnd, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
     ASSERT_TRUE(launcher.waitForStarted(10000));
     const QString main = WaitForWindow(env, QStringLiteral("Kelpa launching system V1.1"));
     ASSERT_FALSE(main.isEmpty()) << launcher.readAll().toStdString();
-    QTest::qWait(300);  // mapped; let it paint and settle
+    // Ready: a window manager has given it the focus (placing it is done by
+    // then), and the Play button is drawn where it is clicked.
+    if (withWm) {
+        ASSERT_TRUE(WaitFor([&] { return Xdotool(env, {"getactivewindow"}) == main; }, 20000))
+            << "the main window never got the focus";
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QString c = PixelOf(env, main, 429, 196);
+            return !c.isEmpty() && c != QLatin1String("#00007D") && c != QLatin1String("#000000");
+        },
+        20000))
+        << "the Play button was never drawn";
 
     // Play's middle, in the main window's client coordinates.
     Xdotool(env, {"mousemove", "--window", main, "429", "196", "click", "1"});
@@ -174,7 +219,7 @@ TEST_P(EndToEnd, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
     const auto altReturn = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) {
         return k.what == "press" && k.key == Qt::Key_Return && k.alt;
     });
-    ASSERT_NE(altReturn, keys.end()) << "keys seen: " << keys.size();
+    ASSERT_NE(altReturn, keys.end()) << "keys seen: " << keys.size() << "\n" << output;
     const qint64 after = altReturn->ms - clicked;
     std::printf("Alt+Return arrived %lld ms after the click\n", static_cast<long long>(after));
     EXPECT_GE(after, 7800);

@@ -37,7 +37,7 @@ TEST(ReadDescription, KeepsTheLinesBeforeAFailure) {
                                      {4, QString(), 0}};
     for (const Case& c : cases) {
         const DescriptionText d = ReadDescription(dir / "d.txt", c.capacity);
-        EXPECT_EQ(d.text, c.text) << c.capacity;
+        EXPECT_EQ(PlainText(d.text), c.text) << c.capacity;
         EXPECT_EQ(d.lines, c.lines) << c.capacity;
         if (c.lines == 3) {
             EXPECT_FALSE(d.error) << c.capacity;
@@ -73,13 +73,16 @@ TEST(PlayMovie, OpensByKindAndNamesTheFailure) {
         int result;
         std::vector<std::string> opened;
         std::optional<QString> message;
+        std::vector<rvt::platform::OpenAs> as;
     };
-    const std::vector<Case> cases = {{1, 42, {"v.avi"}, std::nullopt},
-                                     {1, 32, {"v.avi"}, QStringLiteral("Video not found !")},
-                                     {3, 33, {"p.sh"}, std::nullopt},
-                                     {3, 0, {"p.sh"}, QStringLiteral("Player not found !")},
-                                     {2, 2, {}, std::nullopt},
-                                     {0, 2, {}, std::nullopt}};
+    // The video is a document and never run; only the other player is a program.
+    using rvt::platform::OpenAs;
+    const std::vector<Case> cases = {{1, 42, {"v.avi"}, std::nullopt, {OpenAs::Document}},
+                                     {1, 32, {"v.avi"}, QStringLiteral("Video not found !"), {OpenAs::Document}},
+                                     {3, 33, {"p.sh"}, std::nullopt, {OpenAs::Program}},
+                                     {3, 0, {"p.sh"}, QStringLiteral("Player not found !"), {OpenAs::Program}},
+                                     {2, 2, {}, std::nullopt, {}},
+                                     {0, 2, {}, std::nullopt, {}}};
     for (const Case& c : cases) {
         rvt::TMovieDescriptor d;
         d.PlayerKind = c.kind;
@@ -89,6 +92,7 @@ TEST(PlayMovie, OpensByKindAndNamesTheFailure) {
         shell.defaultResult = c.result;
         EXPECT_EQ(PlayMovie(d, shell), c.message) << c.kind << "/" << c.result;
         EXPECT_EQ(shell.opened, c.opened);
+        EXPECT_EQ(shell.openedAs, c.as);
     }
 }
 
@@ -230,7 +234,7 @@ TEST(SampleDisc, DescriptorAndEveryFileItNames) {
 
     const DescriptionText description = ReadDescription(d.DescriptionFile);
     EXPECT_FALSE(description.error);
-    EXPECT_GE(description.text.count(QStringLiteral("\n\n")), 3);  // several paragraphs
+    EXPECT_GE(PlainText(description.text).count(QStringLiteral("\n\n")), 3);  // several paragraphs
 
     QFile video(QString::fromStdString(rvt::platform::ResolvePath(d.VideoFile)));
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));

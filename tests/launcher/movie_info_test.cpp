@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <sys/stat.h>
 
 #include "Support.h"
 #include "launcher/Controls.h"
@@ -67,6 +69,74 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"Windows1252Line", "\xE9t\xE9\r\n\xC3\xA9t\xC3\xA9", QStringLiteral("\u00E9t\u00E9\n\u00E9t\u00E9")}),
     CaseName());
 
+// Hostile descriptions: each shows in the window or ends in the designed box.
+struct HostileDescription {
+    const char* name;
+    std::function<void(DiscFixture&)> make;  // writes info.txt
+    QString box;                              // the exception box; empty: none
+    std::function<void(const QString& shown)> check = {};
+};
+
+class HostileDescriptions : public ::testing::TestWithParam<HostileDescription> {};
+
+TEST_P(HostileDescriptions, ShowOrEndInTheBox) {
+    const HostileDescription& c = GetParam();
+    DiscFixture f;
+    f.InstallCodec();
+    f.WriteDescriptor(SixteenLines());
+    c.make(f);
+    auto launcher = f.Start();
+    launcher->Form1->EzRgnBtn2->Click();
+    TForm4& form = *launcher->Form4;
+    EXPECT_EQ(f.fake.BoxTexts(), c.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.box});
+    EXPECT_EQ(form.isVisible(), c.box.isEmpty());
+    // The box holds small blocks only: a block is laid out whole when in view.
+    for (QTextBlock b = form.RichEdit1->document()->begin(); b.isValid(); b = b.next())
+        ASSERT_LE(b.length() - 1, kDescriptionBlockChars) << "block " << b.blockNumber();
+    if (c.check) c.check(form.RichEdit1->toPlainText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, HostileDescriptions,
+    ::testing::Values(
+        HostileDescription{"OneLongWord",
+                           [](DiscFixture& f) { f.Write("info.txt", std::string(1 << 20, 'w')); },
+                           QString(),
+                           [](const QString& shown) {
+                               EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')), QString(1 << 20, QLatin1Char('w')));
+                           }},
+        HostileDescription{"LongParagraphBreaksAfterABlank",
+                           [](DiscFixture& f) {
+                               std::string text;
+                               while (text.size() < 20000) text += "keeper lamp ";
+                               f.Write("info.txt", text);
+                           },
+                           QString(),
+                           [](const QString& shown) {
+                               for (const QString& piece : shown.split(QLatin1Char('\n')))
+                                   EXPECT_TRUE(piece.endsWith(QLatin1Char(' ')) || piece == shown.split('\n').last());
+                           }},
+        HostileDescription{"ManyShortLines",
+                           [](DiscFixture& f) {
+                               std::string text;
+                               for (int i = 0; i < 100000; ++i) text += "\r";
+                               f.Write("info.txt", text);
+                           },
+                           QString(),
+                           [](const QString& shown) { EXPECT_EQ(shown, QString(99999, QLatin1Char('\n'))); }},
+        HostileDescription{"NulBytesPastTheCapacityWithoutALineEnd",
+                           [](DiscFixture& f) {
+                               f.Write("info.txt", "");
+                               fs::resize_file(f.disc / "info.txt", std::uintmax_t{1} << 30);
+                           },
+                           QStringLiteral("The movie description is too long to show: the box takes at most 16 MiB "
+                                          "of text.")},
+        HostileDescription{"DescriptionIsAFifo",
+                           [](DiscFixture& f) { ASSERT_EQ(::mkfifo((f.disc / "info.txt").c_str(), 0644), 0); },
+                           QString(),
+                           [](const QString& shown) { EXPECT_TRUE(shown.isEmpty()); }}),
+    CaseName());
+
 TEST_F(MovieInfo, FieldsShownAsStored) {
     auto lines = SixteenLines();
     lines[0] = "A & B <i>";
@@ -85,6 +155,19 @@ TEST_F(MovieInfo, FieldsShownAsStored) {
     EXPECT_TRUE(form.RichEdit1->toPlainText().isEmpty());  // info.txt does not exist
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(f.fake.dialogs.boxes.empty());
+}
+
+TEST_F(MovieInfo, EnormousFieldsShowWhatTheirBoxCanHold) {
+    auto lines = SixteenLines();
+    lines[0] = std::string(500'000, 'a') + std::string(kShownTextBytes, 'M') + std::string(500'000, 'b');
+    lines[13] = std::string(kShownTextBytes, 'D') + std::string(1'000'000, 'x');
+    f.WriteDescriptor(lines);
+    auto launcher = f.Start();
+    launcher->Form1->EzRgnBtn2Click();
+    TForm4& form = *launcher->Form4;
+    EXPECT_EQ(form.Label7->text(), QString(kShownTextBytes, QLatin1Char('M')));  // centred: the middle
+    EXPECT_EQ(form.Edit4->text(), QString(kShownTextBytes, QLatin1Char('D')));   // from the left: the start
+    EXPECT_EQ(launcher->MovieDescriptor.Director.size(), kShownTextBytes + 1'000'000);  // the record holds it all
 }
 
 TEST_F(MovieInfo, WithoutDescriptorEverythingIsEmpty) {
@@ -190,7 +273,7 @@ TEST_F(MovieInfo, DefaultCapacityHoldsSeveralMebibytes) {
     auto launcher = StartWithDescription(bytes);
     launcher->Form1->EzRgnBtn2Click();
     EXPECT_TRUE(f.fake.dialogs.boxes.empty());
-    EXPECT_EQ(launcher->Form4->RichEdit1->blockCount(), 9 * 1024);
+    EXPECT_EQ(launcher->Form4->RichEdit1->toPlainText().count(QLatin1Char('\n')) + 1, 9 * 1024);
 }
 
 TEST_F(MovieInfo, StaysInPlaceWhenVisibleAndMainWindowStaysUsable) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "Support.h"
 #include "launcher/Controls.h"
@@ -49,6 +50,34 @@ void WithPictures(DiscFixture& f, bool thumb, bool front, bool back) {
 std::vector<std::string> With(std::vector<std::string> lines, int lineNo, const std::string& text) {
     lines[static_cast<std::size_t>(lineNo - 1)] = text;
     return lines;
+}
+
+// The header and colour table of an 8-bit bitmap whose first colour is `c`;
+// the pixels are to follow.
+std::string BitmapHeader(int w, int h, const QColor& c) {
+    auto le = [](std::uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const std::uint32_t off = 14 + 40 + 4;
+    return "BM" + le(off + std::uint32_t(w) * std::uint32_t(h), 4) + le(0, 4) + le(off, 4) + le(40, 4) +
+           le(std::uint32_t(w), 4) + le(std::uint32_t(h), 4) + le(1, 2) + le(8, 2) + le(0, 4) + le(0, 4) + le(0, 4) +
+           le(0, 4) + le(1, 4) + le(0, 4) + std::string{char(c.blue()), char(c.green()), char(c.red()), '\0'};
+}
+
+// A small progressive JPEG whose header claims `w` x `h` pixels.
+std::string ProgressiveJpegClaiming(int w, int h) {
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(kThumbColor);
+    std::string jpeg = Bytes(rvt::art::EncodeJpeg(img, 90, true));
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC2) {
+            jpeg[i + 5] = char(h >> 8), jpeg[i + 6] = char(h & 0xFF);
+            jpeg[i + 7] = char(w >> 8), jpeg[i + 8] = char(w & 0xFF);
+        }
+    }
+    return jpeg;
 }
 
 const ExpectedBox kCodecQuestion{BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)};
@@ -183,6 +212,52 @@ INSTANTIATE_TEST_SUITE_P(
                         f.Write("thumb.jpg", "this is not a JPEG picture");
                     },
                     {{BoxKind::Exception, QString()}}, true, true, QStringLiteral("Movie title"), false, false},
+        // Hostile discs: each ends in the window or a clear box, at once.
+        StartupCase{"DescriptorIsAFifo",
+                    [](DiscFixture& f) { ASSERT_EQ(::mkfifo((f.disc / "rvt.ini").c_str(), 0644), 0); },
+                    {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
+                    false, true, QString(), false, true},
+        StartupCase{"DescriptorIsAnEndlessDevice",
+                    [](DiscFixture& f) { fs::create_symlink("/dev/zero", f.disc.path / "rvt.ini"); },
+                    {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
+                    false, true, QString(), false, true},
+        StartupCase{"EnormousTitleShowsItsMiddle",
+                    [](DiscFixture& f) {
+                        const std::string title = std::string(300'000, 'a') + std::string(kShownTextBytes, 'M') +
+                                                  std::string(300'000, 'b');
+                        f.WriteDescriptor(With(SixteenLines(), 1, title));
+                        WithPictures(f, true, true, true);
+                    },
+                    {kCodecQuestion}, true, true, QString(kShownTextBytes, QLatin1Char('M')), true, true},
+        StartupCase{"ShortTitleInAHugeSparseFile",
+                    [](DiscFixture& f) {
+                        f.WriteDescriptor(With(SixteenLines(), 1, "Sparse"));
+                        fs::resize_file(f.disc / "rvt.ini", std::uintmax_t{64} << 30);
+                    },
+                    {kCodecQuestion}, false, true, QStringLiteral("Sparse"), false, true},
+        StartupCase{"EmptyGifThumbnail",
+                    [](DiscFixture& f) {
+                        f.WriteDescriptor(With(SixteenLines(), 5, "thumb.gif"));
+                        f.Write("thumb.gif", "");
+                    },
+                    {{BoxKind::Exception, QStringLiteral("Invalid GIF image: Failed to read from given file.")}},
+                    true, true, QStringLiteral("Movie title"), false, false},
+        StartupCase{"HugeBitmapThumbnail",
+                    [](DiscFixture& f) {
+                        // 3000 x 3000 pixels of 8 bits, all of colour index 0; sparse.
+                        f.WriteDescriptor(With(SixteenLines(), 5, "thumb.bmp"));
+                        f.Write("thumb.bmp", BitmapHeader(3000, 3000, kThumbColor));
+                        fs::resize_file(f.disc / "thumb.bmp", fs::file_size(f.disc / "thumb.bmp") + 3000 * 3000);
+                    },
+                    {kCodecQuestion}, false, true, QStringLiteral("Test Movie"), true, true},
+        StartupCase{"ProgressiveJpegTooLargeToDecode",
+                    [](DiscFixture& f) {
+                        f.WriteDescriptor(SixteenLines());
+                        f.Write("thumb.jpg", ProgressiveJpegClaiming(10000, 10000));
+                    },
+                    {{BoxKind::Exception,
+                      QStringLiteral("Progressive JPEG picture is too large to decode (10000 x 10000 pixels)")}},
+                    true, true, QStringLiteral("Movie title"), false, false},
         StartupCase{"ThumbnailExtensionInCapitals",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 5, "thumb.JPG"));
@@ -353,6 +428,7 @@ TEST(InstallCodecButton, StartsTheInstallerEvenWhenTheCodecIsThere) {
 
     launcher->Form1->EzRgnBtn3Click();
     EXPECT_EQ(f.fake.shell.opened, std::vector<std::string>{""});  // an empty path is passed too
+    EXPECT_EQ(f.fake.shell.openedAs, std::vector<rvt::platform::OpenAs>{rvt::platform::OpenAs::Program});
     EXPECT_TRUE(f.fake.dialogs.boxes.empty());
 
     f.fake.shell.results = {2};

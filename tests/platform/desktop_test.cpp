@@ -119,10 +119,11 @@ TEST(Fakes, ShellAnswersQueuedResultsAndRecordsPaths)
 {
     FakeShell shell;
     shell.results = {2, 33};
-    EXPECT_EQ(shell.ShellOpen("Video\\movie.avi"), 2);
-    EXPECT_EQ(shell.ShellOpen(""), 33);
-    EXPECT_EQ(shell.ShellOpen("x"), 42);
+    EXPECT_EQ(shell.ShellOpen("Video\\movie.avi", OpenAs::Document), 2);
+    EXPECT_EQ(shell.ShellOpen("", OpenAs::Program), 33);
+    EXPECT_EQ(shell.ShellOpen("x", OpenAs::Program), 42);
     EXPECT_EQ(shell.opened, (std::vector<std::string>{"Video\\movie.avi", "", "x"}));
+    EXPECT_EQ(shell.openedAs, (std::vector<OpenAs>{OpenAs::Document, OpenAs::Program, OpenAs::Program}));
 }
 
 TEST(Fakes, DesktopWindowsRecordTheHandOffInOrder)

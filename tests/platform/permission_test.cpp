@@ -41,7 +41,7 @@ TEST_F(Permission, ShellOpenBehindAClosedFolderIsAccessDenied)
     WriteBytes(dir / "locked/movie.avi", "v");
     fs::permissions(dir / "locked", fs::perms::none);
     RealShell shell;
-    EXPECT_EQ(shell.ShellOpen(dir / "locked/movie.avi"), kShellAccessDenied);
+    EXPECT_EQ(shell.ShellOpen(dir / "locked/movie.avi", OpenAs::Document), kShellAccessDenied);
 }
 
 TEST_F(Permission, UnreadablePictureIsAccessDeniedAndKeepsThePicture)

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 #include "PictureMakers.h"
@@ -144,6 +146,67 @@ TEST_F(PictureFiles, UnreadableFilesRaiseTheInputOutputError)
     ExpectRefused<rvt::EInOutError>("missing.jpg", "File not found");
     std::filesystem::create_directories(dir / "folder.gif");
     ExpectRefused<rvt::EInOutError>("folder.gif", "File access denied");
+    // Refused at once: a FIFO would wait for a writer, a device never end.
+    ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0644), 0);
+    ExpectRefused<rvt::EInOutError>("fifo.jpg", "File access denied");
+    std::filesystem::create_symlink("/dev/zero", dir.path / "zero.bmp");
+    ExpectRefused<rvt::EInOutError>("zero.bmp", "File access denied");
+}
+
+TEST_F(PictureFiles, AnEmptyFileIsRefusedByEveryDecoder)
+{
+    for (const char* name : {"empty.gif", "empty.jpg", "empty.bmp", "empty.ico"}) {
+        Write(name, "");
+        ExpectRefused(name, "Invalid");
+    }
+}
+
+TEST_F(PictureFiles, HugePicturesAreDecodedNearTheSizeOfTheirBox)
+{
+    // 4000 x 3000 pixels of 8 bits, all index 0 but for a red right half of
+    // the top row (the file's last); sparse, so it takes no disk.
+    const int w = 4000, h = 3000;
+    const std::string bmp = Bmp(w, h, 8, 0, {qRgb(0, 0, 200), qRgb(200, 0, 0)}, "");
+    Write("huge.bmp", bmp);
+    std::filesystem::resize_file(dir / "huge.bmp", bmp.size() + std::uintmax_t(w) * h);
+    {
+        std::fstream out(dir / "huge.bmp", std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(bmp.size()) + std::streamoff(w) * (h - 1) + w / 2);
+        out << std::string(w / 2, '\1');
+    }
+    std::vector<uint8_t> indices(3000 * 2000);
+    for (int y = 0; y < 2000; ++y)
+        for (int x = 0; x < 3000; ++x)
+            indices[size_t(y) * 3000 + size_t(x)] = x < 1500 ? 0 : 1;
+    Write("big.gif", MakeGif(3000, 2000, {qRgb(0, 0, 200), qRgb(200, 0, 0)},
+                             {GifFrame{0, 0, 3000, 2000, indices, {}, true, -1}}));
+    const QSize box(225, 305);
+    struct Case {
+        const char* name;
+        QSize size;
+    } cases[] = {{"huge.bmp", QSize(236, 334)}, {"big.gif", QSize(231, 334)}};  // blocks of 17 x 9, 13 x 6
+    for (const Case& c : cases) {
+        QImage img;
+        LoadPicture(c.name, img, box);
+        EXPECT_EQ(img.size(), c.size) << c.name;
+        EXPECT_GE(img.width(), box.width()) << c.name;
+        EXPECT_GE(img.height(), box.height()) << c.name;
+    }
+    QImage img;
+    LoadPicture("huge.bmp", img, box);
+    EXPECT_EQ(img.pixel(0, img.height() - 1), qRgb(0, 0, 200));
+    EXPECT_EQ(img.pixel(img.width() - 1, 0), qRgb(22, 0, 177)) << "the red top row among 8 blue ones";
+    LoadPicture("big.gif", img, box);
+    EXPECT_EQ(img.pixel(10, 100), qRgb(0, 0, 200));
+    EXPECT_EQ(img.pixel(img.width() - 10, 100), qRgb(200, 0, 0));
+    EXPECT_EQ(img.pixel(1500 / 13, 100), qRgb(200 * 8 / 13, 0, 200 * 5 / 13)) << "5 blue and 8 red pixels";
+}
+
+TEST_F(PictureFiles, AProgressiveJpegTooLargeToDecodeIsRefused)
+{
+    const std::string small = MakeJpeg(TwoColourPicture(16, 16), JpegKind::Progressive);
+    Write("progressive.jpg", PatchJpegSize(small, 10000, 10000));
+    ExpectRefused("progressive.jpg", "Progressive JPEG picture is too large to decode (10000 x 10000 pixels)");
 }
 
 TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused)
@@ -371,6 +434,51 @@ TEST(GifDecoding, LocalTablesAndIndicesBeyondTheTable)
     EXPECT_EQ(img.pixel(1, 0), qRgb(0, 255, 0));
     EXPECT_EQ(img.pixel(2, 0), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(3, 0), qRgb(0, 0, 0));
+}
+
+TEST(BitmapDecoding, AgreesWithQtsReaderOnWhatQtWrites)
+{
+    QImage pic(37, 11, QImage::Format_ARGB32);
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            pic.setPixel(x, y, qRgba(x * 7, y * 23, (x * y) & 255, 255));
+    for (QImage::Format f : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB888,
+                             QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_ARGB32}) {
+        const std::string bytes = QtEncoded(pic.convertToFormat(f), "BMP");
+        const QImage ours = DecodePicture("bmp", bytes.data(), bytes.size());
+        const QImage qts = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP");
+        ASSERT_EQ(ours.size(), qts.size()) << f;
+        for (int y = 0; y < qts.height(); ++y)
+            for (int x = 0; x < qts.width(); ++x)
+                ASSERT_EQ(ours.pixel(x, y), qts.pixel(x, y)) << f << " at " << x << "," << y;
+    }
+}
+
+TEST(BitmapDecoding, BitFieldsTopDownAndFourBitRuns)
+{
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    // 16 bits, 5-6-5 fields after the header, rows from the top: red, green.
+    std::string fields = Le(0xF800, 4) + Le(0x07E0, 4) + Le(0x001F, 4);
+    std::string rows = Le(0xF800, 2) + Le(0xF800, 2) + Le(0x07E0, 2) + Le(0x07E0, 2);
+    std::string bmp = Bmp(2, -2, 16, 3, {}, fields + rows);
+    bmp.replace(10, 4, Le(14 + 40 + 12, 4));  // the pixels start after the fields
+    QImage img = DecodePicture("bmp", bmp.data(), bmp.size());
+    ASSERT_EQ(img.size(), QSize(2, 2));
+    EXPECT_EQ(img.pixel(1, 0), red);
+    EXPECT_EQ(img.pixel(0, 1), green);
+
+    // RLE4, bottom row first: a run of 3 alternating 1,2; a delta of one
+    // pixel; end of line; a literal run 2,1,0; end of bitmap.
+    const std::string rle("\x03\x12\x00\x02\x01\x00\x00\x00\x00\x03\x21\x00\x00\x01", 14);
+    bmp = Bmp(5, 2, 4, 2, {blue, red, green}, rle);
+    img = DecodePicture("bmp", bmp.data(), bmp.size());
+    ASSERT_EQ(img.size(), QSize(5, 2));
+    const QRgb bottom[] = {red, green, red, blue, blue};  // skipped pixels show the first colour
+    const QRgb top[] = {green, red, blue, blue, blue};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(img.pixel(x, 1), bottom[x]) << "bottom " << x;
+        EXPECT_EQ(img.pixel(x, 0), top[x]) << "top " << x;
+    }
 }
 
 TEST(BitmapDecoding, DepthsAndRunLengthCoding)

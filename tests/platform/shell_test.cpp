@@ -113,7 +113,7 @@ TEST_F(ShellFixture, ProgramsStartDirectlyWithThePathAsArgumentZeroOnly)
         const std::string name = std::string(base) + ".sh";
         WriteBytes(disc + "/" + name, ExecutableRecorderScript());
         fs::permissions(disc + "/" + name, fs::perms::owner_all);
-        EXPECT_GT(shell.ShellOpen(name), 32) << name;
+        EXPECT_GT(shell.ShellOpen(name, OpenAs::Program), 32) << name;
         EXPECT_EQ(Recorded(), disc + "/" + name + "[0]") << name;
         EXPECT_TRUE(OurChildren().empty()) << "the started program must not be our child";
     }
@@ -124,7 +124,7 @@ TEST_F(ShellFixture, StoredPathsAreResolvedBeforeStarting)
 {
     WriteBytes(disc + "/Setup/Install.sh", ExecutableRecorderScript());
     fs::permissions(disc + "/Setup/Install.sh", fs::perms::owner_all);
-    EXPECT_GT(shell.ShellOpen("setup\\INSTALL.SH"), 32);
+    EXPECT_GT(shell.ShellOpen("setup\\INSTALL.SH", OpenAs::Program), 32);
     EXPECT_EQ(Recorded(), disc + "/Setup/Install.sh[0]");
 }
 
@@ -133,7 +133,7 @@ TEST_F(ShellFixture, LongRunningProgramsAreNotWaitedForAndLeaveNoZombie)
     WriteBytes(disc + "/slow.sh", "#!/bin/sh\ntouch \"$RVT_RECORDER_OUT\"\nexec sleep 2\n");
     fs::permissions(disc + "/slow.sh", fs::perms::owner_all);
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_GT(shell.ShellOpen("slow.sh"), 32);
+    EXPECT_GT(shell.ShellOpen("slow.sh", OpenAs::Program), 32);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_TRUE(OurChildren().empty());
     Recorded();  // it did start
@@ -144,7 +144,7 @@ TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
     for (const char* base : kHostileNames) {
         const std::string name = std::string(base) + ".avi";
         WriteBytes(disc + "/" + name, std::string("RIFF\0\0\0\0AVI LIST", 16));
-        EXPECT_GT(shell.ShellOpen(name), 32) << name;
+        EXPECT_GT(shell.ShellOpen(name, OpenAs::Document), 32) << name;
         EXPECT_TRUE(OurChildren().empty()) << "the application must not be left to us to reap";
         EXPECT_EQ(Recorded(), disc + "/" + name + std::string(1, '\0')) << name;
     }
@@ -169,8 +169,24 @@ TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication)
         WriteBytes(disc + "/" + c.name, c.content);
         fs::permissions(disc + "/" + c.name,
                         c.executableBit ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_GT(shell.ShellOpen(c.name), 32) << c.name;
+        EXPECT_GT(shell.ShellOpen(c.name, OpenAs::Program), 32) << c.name;
         EXPECT_EQ(Recorded(), disc + "/" + c.name + std::string(1, '\0')) << c.name;
+    }
+}
+
+TEST_F(ShellFixture, DocumentsAreNeverRunWhateverTheyAre)
+{
+    // Each of these would record "<its path>[0]" if it were run; the default
+    // application records the path with a NUL byte after it.
+    WriteBytes(disc + "/tool.sh", ExecutableRecorderScript());
+    fs::permissions(disc + "/tool.sh", fs::perms::owner_all);
+    WriteBytes(disc + "/movie.avi", ExecutableRecorderScript());
+    fs::permissions(disc + "/movie.avi", fs::perms::owner_all);
+    fs::create_symlink("tool.sh", disc + "/linked.avi");
+    fs::create_symlink(RVT_TEST_RECORDER, disc + "/program.avi");
+    for (const char* name : {"movie.avi", "linked.avi", "program.avi", "tool.sh"}) {
+        EXPECT_GT(shell.ShellOpen(name, OpenAs::Document), 32) << name;
+        EXPECT_EQ(Recorded(), disc + "/" + name + std::string(1, '\0')) << name;
     }
 }
 
@@ -189,7 +205,8 @@ TEST_F(ShellFixture, FailuresFollowTheResultConvention)
         {"blob.rvtdata", kShellNoAssociation},  // no application for its type
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shell.ShellOpen(c.stored), c.expected) << c.stored;
+        for (OpenAs as : {OpenAs::Document, OpenAs::Program})
+            EXPECT_EQ(shell.ShellOpen(c.stored, as), c.expected) << c.stored;
     EXPECT_FALSE(fs::exists(out)) << "nothing may start on failure";
 }
 

@@ -40,9 +40,10 @@ std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const FileDialogOptio
     return NextFileAnswer(fileAnswers);
 }
 
-int FakeShell::ShellOpen(const std::string& storedPath)
+int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as)
 {
     opened.push_back(storedPath);
+    openedAs.push_back(as);
     if (results.empty())
         return defaultResult;
     const int r = results.front();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <filesystem>
 
 #include "Fixtures.h"
 
@@ -13,8 +15,8 @@ struct ToolRun {
     std::string out;
 };
 
-ToolRun Tool(const std::string& args) {
-    const std::string cmd = std::string(RVT_DESCRIPTOR_TOOL) + " " + args + " 2>/dev/null";
+ToolRun Tool(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = prefix + RVT_DESCRIPTOR_TOOL + " " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     ToolRun r{-1, {}};
     char buf[4096];
@@ -74,6 +76,32 @@ TEST(RvtDescriptorTool, TextFormAndIntegersAsNumbers) {
     EXPECT_NE(text.out.find("PlayerKind: -1\nFullScreen: -2147483648\nInfoDisabled: 16\n"), std::string::npos);
     const ToolRun json = Tool("show --json " + (dir / "rvt.ini"));
     EXPECT_NE(json.out.find("\"PlayerKind\": -1, \"FullScreen\": -2147483648, \"InfoDisabled\": 16,"), std::string::npos);
+}
+
+TEST(RvtDescriptorTool, HostileFilesEndAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path / "zero.ini");
+    // A short title in a huge sparse file: room for the title only.
+    WriteBytes(dir / "sparse.ini", std::string(300 * 1024, 'T') + std::string(15, '\r'));
+    std::filesystem::resize_file(dir / "sparse.ini", std::uintmax_t{64} << 30);
+    // A line of 64 GB of NUL bytes is more than memory holds: refused before it is read.
+    WriteBytes(dir / "hole.ini", "T\r\n");
+    std::filesystem::resize_file(dir / "hole.ini", std::uintmax_t{64} << 30);
+    struct C {
+        const char* name;
+        int status;
+        const char* error;
+    };
+    for (const C& c : {C{"fifo.ini", 1, "{\"code\": 5, \"message\": \"File access denied\"}"},
+                       C{"zero.ini", 1, "{\"code\": 5, \"message\": \"File access denied\"}"},
+                       C{"sparse.ini", 0, "null"},
+                       C{"hole.ini", 1, "{\"code\": 8, \"message\": \"Out of memory\"}"}}) {
+        // `timeout`: a reader waiting for a writer must fail here, not hang the suite.
+        const ToolRun r = Tool("show --json " + (dir / c.name), "timeout 20 ");
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_NE(r.out.find(std::string("\"error\": ") + c.error + "}"), std::string::npos) << c.name;
+    }
 }
 
 TEST(RvtDescriptorTool, ErrorsAndUsage) {

@@ -11,8 +11,8 @@ namespace rvt::art {
 
 using Bytes = std::vector<unsigned char>;
 
-// Baseline JPEG of `image` (alpha dropped). Throws std::runtime_error.
-Bytes EncodeJpeg(const QImage& image, int quality);
+// Baseline (or progressive) JPEG of `image` (alpha dropped). Throws std::runtime_error.
+Bytes EncodeJpeg(const QImage& image, int quality, bool progressive = false);
 
 // An uncompressed 24-bit Windows bitmap, rows bottom-up.
 Bytes EncodeBmp24(const QImage& image);

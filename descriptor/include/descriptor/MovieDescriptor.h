@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <variant>
 
@@ -46,6 +47,10 @@ inline constexpr const char* kDescriptorFileName = "rvt.ini";
 // theirs, and the EInOutError passes on.
 void LoadMovieDescriptor(TMovieDescriptor& d, const std::string& path = kDescriptorFileName);
 void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file);
+// The same reading, keeping only the text fields in `kept`: every other text
+// line is read past without being held.
+void LoadMovieDescriptorFields(TMovieDescriptor& d, TextReader& file,
+                               std::initializer_list<std::string TMovieDescriptor::*> kept);
 
 // The editor's reading: as the launcher's, except that line 10 is a text.
 // `lineRead(n)` runs after line n (1-based) has been stored, so the editor can

@@ -27,7 +27,9 @@ public:
 
 class TextReader {
 public:
-    // Reads the file at `path`. Raises EInOutError when it cannot be opened.
+    // Reads the regular file at `path`. Raises EInOutError when it cannot be
+    // opened, and code 5 at once for anything but a regular file (a FIFO or a
+    // device could keep the reader waiting or never end).
     static TextReader OpenForReading(const std::string& path);
     // Reads `bytes`, which must outlive the reader. Same code path as a file.
     static TextReader FromBuffer(std::string_view bytes);
@@ -43,6 +45,12 @@ public:
     // holds what was read before it.
     void ReadTextLine(std::string& out);
     std::string ReadTextLine();
+    // As ReadTextLine, but takes at most `maxBytes` bytes of the line: false,
+    // with the line's first bytes in `out` and the rest unread, when the line
+    // holds more.
+    bool ReadTextLine(std::string& out, std::size_t maxBytes);
+    // Reads past one text line without keeping its bytes.
+    void SkipTextLine();
     // Reads one integer line. Code 106 when its token is not an integer.
     std::int32_t ReadNumberLine();
     bool AtEndOfText();
@@ -50,9 +58,13 @@ public:
 
 private:
     TextReader() = default;
-    bool Refill();          // false at the end of the bytes
-    bool AtSubOrEnd();      // true at 0x1A or the end; refills as needed
+    // False at the end of the bytes. `discarding`: the bytes to come are only
+    // looked at for a line end, so a hole of a sparse file may be jumped.
+    bool Refill(bool discarding = false);
+    bool AtSubOrEnd(bool discarding = false);  // true at 0x1A or the end; refills as needed
     void SkipLineEnd();     // up to and including the next CR, then one LF
+    bool ReadLine(std::string* out, std::size_t maxBytes);
+    std::uint64_t LineRestInFile(std::uint64_t limit);
 
     int fd_ = -1;
     std::string path_;
@@ -60,7 +72,6 @@ private:
     const char* cur_ = nullptr;
     const char* end_ = nullptr;
     bool sub_ = false;      // stopped at a 0x1A byte: nothing more is read
-    std::uint64_t fileSize_ = 0;   // regular files only; a hint for long lines
     std::uint64_t fileRead_ = 0;   // bytes taken from the file so far
 };
 
@@ -91,6 +102,10 @@ private:
     std::string temp_;
     std::string pending_;
 };
+
+// The longest text line a reader takes in (a quarter of the machine's
+// memory): a longer one raises std::bad_alloc before it is read into memory.
+std::uint64_t MaxTextLineBytes();
 
 // Free-function forms, named as the programs use them.
 inline TextReader OpenForReading(const std::string& path) { return TextReader::OpenForReading(path); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/Description.h"
 #include "descriptor/MovieDescriptor.h"
 #include "platform/Pictures.h"
 
@@ -46,6 +47,17 @@ std::vector<platform::PictureRequest> StartupPictures();
 // A descriptor text as shown on screen (UTF-8 when valid, else Windows-1252).
 QString DisplayText(const std::string& bytes);
 
+// The launcher's labels and fields are a few hundred pixels wide: they are
+// given at most this many bytes of a text, so an enormous descriptor line
+// costs no more to show than a short one.
+inline constexpr std::size_t kShownTextBytes = 4096;
+// Which part a box shows of a text too long for it: a field from its left
+// edge shows the start, a centred label the middle.
+enum class ShownPart { Start, Middle };
+// The part of a descriptor text that a box can show, decoded as the whole
+// text would be; the whole text when it is short.
+QString DisplayText(const std::string& bytes, ShownPart part);
+
 // The codec file under the Windows directory: "<windows>\System\Kelpac32.dll".
 std::string CodecDllPath();
 bool CodecInstalled();
@@ -53,8 +65,9 @@ bool CodecInstalled();
 // A shell open result above 32 means the program started.
 inline bool ShellOpenSucceeded(int result) { return result > 32; }
 
-// Play: opens the video (PlayerKind 1) or the other player (PlayerKind 3)
-// through the shell. Returns the message to show when that failed.
+// Play: opens the video (PlayerKind 1) as a document, or starts the other
+// player (PlayerKind 3) as a program, through the shell. Returns the message
+// to show when that failed.
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell);
 
 // The hand-off: find the media player's window by its title, bring it to the
@@ -62,19 +75,22 @@ std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& sh
 // Alt up. The window need not exist; the keys are sent all the same.
 void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::function<void()>& processMessages);
 
-// How much description text the box takes: line bytes plus one per line break.
-inline constexpr std::size_t kDescriptionCapacity = std::size_t{32} << 20;  // 32 MiB
+// How much description text the box takes: line bytes plus one per line
+// break. Reading stops there.
+inline constexpr std::size_t kDescriptionCapacity = std::size_t{16} << 20;  // 16 MiB
+using rvt::EDescriptionTooLong;
 
-// Raised for the line that would take the description box past its capacity.
-class EDescriptionTooLong : public std::runtime_error {
-public:
-    explicit EDescriptionTooLong(std::size_t capacity);
-};
+// The box holds its text in blocks of at most this many characters: a block
+// is laid out whole when any of it is in view, and a document of many small
+// blocks is slow to fill. Lines are gathered into blocks, joined by line
+// separators; a longer line is broken into blocks, at a blank where it has one.
+inline constexpr qsizetype kDescriptionBlockChars = 4096;
 
 // The lines of a description file, read in file order until the end of its
-// text, joined by line breaks (NUL bytes dropped, each line decoded for the
-// screen). A failure part-way keeps the lines read before it in `text` and
-// the failure in `error`.
+// text, for the box: NUL bytes dropped, each line decoded for the screen,
+// lines gathered into blocks as above (a line break inside a line shows as a
+// line separator). `lines` counts the file's lines. A failure part-way keeps
+// the lines read before it in `text` and the failure in `error`.
 struct DescriptionText {
     QString text;
     int lines = 0;

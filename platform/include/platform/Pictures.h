@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,22 +22,60 @@ public:
 // make us allocate gigabytes.
 inline constexpr long long kMaxPicturePixels = 100'000'000;
 
+// The most memory a JPEG decoder may take for the picture as a whole. A
+// progressive JPEG keeps all its coefficients until the last scan; one that
+// needs more is refused as too large.
+inline constexpr long kMaxJpegMemory = 128L * 1024 * 1024;
+
+// Where a decoder takes a picture's bytes from: bytes in memory, or an open
+// file read as decoding goes, so that a huge picture file is never held whole.
+class PictureSource {
+public:
+    PictureSource(const unsigned char* data, std::size_t size);
+    PictureSource(int fd, std::uint64_t size);  // the descriptor stays the caller's
+
+    // Up to `n` bytes; fewer only at the end or after a read failure.
+    std::size_t Read(void* buffer, std::size_t n);
+    // Moves to `offset` from the start; false when that lies past the end.
+    bool Seek(std::uint64_t offset);
+    std::uint64_t Position() const { return pos_; }
+    std::uint64_t Size() const { return size_; }
+    // The errno of a failed read, or 0.
+    int ReadError() const { return error_; }
+
+private:
+    const unsigned char* data_ = nullptr;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t pos_ = 0;
+    int error_ = 0;
+};
+
 // Loads the picture at the stored path into `target`. `box` is the size it will
-// be drawn at (JPEGs are then decoded with DCT scaling when that still covers
-// it); an empty box means full size. Raises EInvalidGraphic for an unknown
-// extension or a picture its decoder rejects, EInOutError when the file
-// cannot be read; on any error `target` stays as it was.
+// be drawn at: a picture larger than it is decoded smaller, to the least size
+// that still covers the box (JPEGs by DCT scaling, bitmaps and GIFs by
+// averaging blocks of pixels row by row), so its memory stays near the box's
+// whatever the file's size; an empty box means full size. The file is read
+// as decoding goes. Raises EInvalidGraphic for an unknown extension or a
+// picture its decoder rejects, EInOutError when the file cannot be read; on
+// any error `target` stays as it was.
 void LoadPicture(const std::string& storedPath, QImage& target, QSize box = {});
 
-// Decodes picture bytes as the (case-insensitive) extension says. Raises
-// EInvalidGraphic; never returns a null image.
+// Decodes a picture as the (case-insensitive) extension says. Raises
+// EInvalidGraphic (EInOutError for a failed read); never returns a null image.
+QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box = {});
 QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box = {});
 
 // The individual decoders, for the loader, the benchmark and the fuzzers.
+QImage DecodeJpeg(PictureSource& source, QSize box = {});
 QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {});
-QImage DecodeGif(const unsigned char* data, std::size_t size);
-// "bmp" or "ico" through Qt's reader for exactly that format.
-QImage DecodeQtFormat(const char* format, const char* data, std::size_t size);
+QImage DecodeGif(PictureSource& source, QSize box = {});
+QImage DecodeGif(const unsigned char* data, std::size_t size, QSize box = {});
+// Windows bitmaps: 1, 4, 8, 16, 24 and 32 bits, run-length coded and with
+// bit fields; read row by row.
+QImage DecodeBmp(PictureSource& source, QSize box = {});
+// Icons, through Qt's reader for exactly that format.
+QImage DecodeIcon(PictureSource& source);
 
 // Decodes pictures on a worker thread while the program builds its windows,
 // so that LoadPicture finds them ready. The worker asks `requests` what to

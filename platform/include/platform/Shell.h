@@ -1,17 +1,24 @@
 #pragma once
-// The shell open of a descriptor path, and the real one: programs are started
-// directly, everything else goes to the desktop's default application
-// through GIO.
+// The shell open of a descriptor path, and the real one: documents, and
+// programs this system cannot run itself, go to the desktop's default
+// application through GIO; native programs are started directly.
 #include <string>
 
 namespace rvt::platform {
+
+// What a shell open is given. A document (the video, and any other file the
+// descriptor names as data) goes to the desktop's default application for its
+// type and is never run itself, whatever its bits say: on a disc without
+// Rock Ridge every file is executable. Only what the descriptor names as a
+// program (the other player, the codec installer) is started as one.
+enum class OpenAs { Document, Program };
 
 // Shell open of a descriptor path. Result above 32: started. Otherwise
 // 2 not found, 5 access denied, 31 no associated application, 8 out of resources.
 class IShell {
 public:
     virtual ~IShell() = default;
-    virtual int ShellOpen(const std::string& storedPath) = 0;
+    virtual int ShellOpen(const std::string& storedPath, OpenAs as) = 0;
 };
 
 // Results of the shell open (the authoring system's convention).
@@ -23,7 +30,7 @@ inline constexpr int kShellNoAssociation = 31;
 
 class RealShell : public IShell {
 public:
-    int ShellOpen(const std::string& storedPath) override;
+    int ShellOpen(const std::string& storedPath, OpenAs as) override;
 };
 
 // True for a regular file we may execute that this system can run itself: an

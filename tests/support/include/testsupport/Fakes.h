@@ -43,15 +43,16 @@ public:
     std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) override;
 };
 
-// Records every path opened; answers queued results front first, then
-// `defaultResult` (42: started).
+// Records every path opened and how; answers queued results front first,
+// then `defaultResult` (42: started).
 class FakeShell : public IShell {
 public:
     std::vector<std::string> opened;
+    std::vector<OpenAs> openedAs;
     std::deque<int> results;
     int defaultResult = 42;
 
-    int ShellOpen(const std::string& storedPath) override;
+    int ShellOpen(const std::string& storedPath, OpenAs as) override;
 };
 
 // Records every call in order. FindWindowByTitle answers `windows` by exact
