@@ -164,6 +164,30 @@ void SetComboText(QComboBox* box, const QString& text) {
     box->setEditText(text);
 }
 
+QString TextOf(const QWidget* control) {
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) return c->currentText();
+    if (const auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    return {};
+}
+
+void ShowText(QWidget* control, const QString& text) {
+    if (auto* c = qobject_cast<QComboBox*>(control)) {
+        SetComboText(c, text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setText(text);
+    }
+}
+
+void ShowTexts(const std::vector<TextControl>& table, const EditorDocument& document, int line) {
+    for (const TextControl& row : table) {
+        if (line == 0 || row.slot.line == line) ShowText(row.control, document.Text(row.slot));
+    }
+}
+
+void StoreTexts(const std::vector<TextControl>& table, EditorDocument& document) {
+    for (const TextControl& row : table) document.SetText(row.slot, TextOf(row.control));
+}
+
 void InitEditorResources() {
     static const bool once = (InitEditorQrc(), true);
     (void)once;

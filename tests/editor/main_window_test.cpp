@@ -125,12 +125,12 @@ TEST_F(EditorTest, MainWindowControlsStandAtTheirDesignedPlaces) {
 }
 
 TEST_F(EditorTest, FreshEditorStartsInTheDesignedState) {
-    EXPECT_EQ(f1().StartDir, dir.path.string());
-    EXPECT_EQ(f1().Player.PlayerKind, 1);
-    EXPECT_EQ(f1().Player.FullScreen, 1);
-    EXPECT_EQ(f1().InfoDisabled, 0);
-    EXPECT_EQ(f1().FileChosen, 0);
-    EXPECT_TRUE(f1().DescriptorPath.isEmpty());
+    EXPECT_EQ(doc().StartDir, dir.path.string());
+    EXPECT_EQ(doc().Player.PlayerKind, 1);
+    EXPECT_EQ(doc().Player.FullScreen, 1);
+    EXPECT_EQ(doc().InfoDisabled, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
+    EXPECT_TRUE(doc().DescriptorPath.isEmpty());
 
     EXPECT_TRUE(f1().RadioButton2->isChecked() && f1().RadioButton2->isEnabled());
     EXPECT_FALSE(f1().RadioButton1->isChecked() || f1().RadioButton1->isEnabled());
@@ -175,14 +175,14 @@ TEST_F(EditorTest, FreshSaveAsksForAFileAndWritesTheSixteenLines) {
     EXPECT_EQ(shown.options.defaultExt, QStringLiteral(".ini"));
     EXPECT_TRUE(shown.options.hideReadOnly && shown.options.noReadOnlyReturn);
     EXPECT_FALSE(shown.options.overwritePrompt);
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 
     dialogs.fileAnswers.push_back(QString::fromStdString(dir / "rvt.ini"));
     f1().BitBtn3->click();
     ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
     EXPECT_EQ(ReadBytes(dir / "rvt.ini"), kFreshFile);
-    EXPECT_EQ(f1().FileChosen, 1);
+    EXPECT_EQ(doc().FileChosen, 1);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -249,9 +249,9 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
     QTest::mouseClick(f2().SpeedButton1, Qt::LeftButton);
     EXPECT_FALSE(f2().isVisible());
     EXPECT_TRUE(f1().isEnabled());
-    EXPECT_EQ(f1().Player.PlayerKind, 1);
-    EXPECT_EQ(f1().Player.FullScreen, 1);
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().Player.PlayerKind, 1);
+    EXPECT_EQ(doc().Player.FullScreen, 1);
+    EXPECT_EQ(doc().FileChosen, 0);
 
     // It can be shown again.
     f1().BitBtn6->click();

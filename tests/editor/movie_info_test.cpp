@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
+#include "editor/Controls.h"
 #include "editor/EditorRules.h"
 
 namespace rvt::editor::test {
@@ -71,8 +72,8 @@ class DiscCountTest : public EditorTest, public ::testing::WithParamInterface<Di
 
 TEST_P(DiscCountTest, ChecksAfterEveryEditAndCorrectsNothing) {
     const DiscCase& c = GetParam();
-    f3().SetTextBytes(TForm3::DiscNumberText, c.number);
-    f3().SetTextBytes(TForm3::DiscCountText, c.count);
+    ShowText(f3().ComboBox1, QString::fromLatin1(c.number));
+    ShowText(f3().ComboBox3, QString::fromLatin1(c.count));
     f3().show();
     QComboBox* box = c.typeIntoCount ? f3().ComboBox3 : f3().ComboBox1;
     TypeInto(box->lineEdit(), QString::fromLatin1(c.typed));
@@ -98,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
-    f3().SetTextBytes(TForm3::DiscNumberText, "3");
-    f3().SetTextBytes(TForm3::DiscCountText, "1");
+    ShowText(f3().ComboBox1, QStringLiteral("3"));
+    ShowText(f3().ComboBox3, QStringLiteral("1"));
     f3().ComboBox3->lineEdit()->end(false);
     QTest::keyClick(f3().ComboBox3->lineEdit(), Qt::Key_0);  // "10" passes
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // Picking items with the arrow keys: "5" for the number while the count is "4".
-    f3().SetTextBytes(TForm3::DiscCountText, "4");
+    ShowText(f3().ComboBox3, QStringLiteral("4"));
     {
         const QSignalBlocker block(f3().ComboBox1);
         f3().ComboBox1->setCurrentIndex(3);
@@ -119,7 +120,7 @@ TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
 TEST_F(EditorTest, DisableInformationsBoxSetsLineTen) {
     EXPECT_EQ(LineOf(SaveAs(), 10), "0");
     QTest::mouseClick(f3().CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(f1().InfoDisabled, 1);
+    EXPECT_EQ(doc().InfoDisabled, 1);
     EXPECT_EQ(LineOf(SaveAs(), 10), "1");
     QTest::mouseClick(f3().CheckBox1, Qt::LeftButton);
     EXPECT_EQ(LineOf(SaveAs(), 10), "0");

@@ -62,8 +62,8 @@ TEST_P(PlayerSettingsTest, ControlsAndSavedLinesFollowTheRules) {
     EXPECT_EQ((BoxState{f1().CheckBox2->isEnabled(), f1().CheckBox2->isChecked()}), c.box2);
     EXPECT_EQ(f1().Edit6->isEnabled(), c.pathEnabled);
     EXPECT_EQ(f1().BitBtn11->isEnabled(), c.pathEnabled);
-    EXPECT_EQ(f1().Player.PlayerKind, c.playerKind);
-    EXPECT_EQ(f1().Player.FullScreen, c.fullScreen);
+    EXPECT_EQ(doc().Player.PlayerKind, c.playerKind);
+    EXPECT_EQ(doc().Player.FullScreen, c.fullScreen);
 
     const std::string saved = SaveAs();
     EXPECT_EQ(LineOf(saved, 8), std::to_string(c.playerKind));
@@ -112,8 +112,8 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     EXPECT_FALSE(shown.save);
     EXPECT_EQ(shown.options.filter, QStringLiteral("ini|*.ini|all|*.*"));
     EXPECT_EQ(shown.options.filterIndex, 2);
-    EXPECT_EQ(f1().FileChosen, 1);
-    EXPECT_EQ(f1().DescriptorPath, QString::fromStdString(dir / "in.ini"));
+    EXPECT_EQ(doc().FileChosen, 1);
+    EXPECT_EQ(doc().DescriptorPath, QString::fromStdString(dir / "in.ini"));
 
     const std::pair<QString, const char*> fields[] = {
         {f1().Edit1->text(), "Title"},         {f1().Edit2->text(), "Video\\v.avi"},
@@ -126,7 +126,7 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     };
     for (const auto& [text, expected] : fields) EXPECT_EQ(text, QString::fromLatin1(expected));
     EXPECT_TRUE(f3().CheckBox1->isChecked());
-    EXPECT_EQ(f1().InfoDisabled, 1);
+    EXPECT_EQ(doc().InfoDisabled, 1);
 
     // Save goes back into the opened file, without a dialog.
     WriteBytes(dir / "in.ini", "overwritten");
@@ -145,7 +145,7 @@ TEST_F(EditorTest, LineTenChecksTheBoxWhenTheLauncherWouldReadOne) {
         Open(Descriptor("1", "1", line));
         EXPECT_TRUE(dialogs.boxes.empty());
         EXPECT_EQ(f3().CheckBox1->isChecked(), on);
-        EXPECT_EQ(f1().InfoDisabled, on ? 1 : 0);
+        EXPECT_EQ(doc().InfoDisabled, on ? 1 : 0);
         const std::string saved = SaveAs();
         EXPECT_EQ(LineOf(saved, 10), on ? "1" : "0");
         // A blank line 10 shifts nothing.
@@ -175,8 +175,8 @@ TEST_F(EditorTest, OpenShorterFileCompletesWithEmptyAndZeroValues) {
     Open(Lines({"T", "V", "F", "B", "Th", "P", "C"}));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(f1().Edit7->text(), QStringLiteral("C"));
-    EXPECT_EQ(f1().Player.PlayerKind, 0);
-    EXPECT_EQ(f1().Player.FullScreen, 0);
+    EXPECT_EQ(doc().Player.PlayerKind, 0);
+    EXPECT_EQ(doc().Player.FullScreen, 0);
     EXPECT_EQ(f3().ComboBox2->currentText(), QString());
     // Kind 0: options untouched.
     EXPECT_TRUE(f1().RadioButton2->isChecked());
@@ -204,8 +204,8 @@ TEST_P(OpenFailureTest, StopsAtTheFailingLineAndKeepsWhatWasFilled) {
     // Lines before the failure are in, the failing integer and all after it are not.
     EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Title"));
     EXPECT_EQ(f1().Edit7->text(), QStringLiteral("Codec\\setup.exe"));
-    EXPECT_EQ(f1().Player.PlayerKind, c.playerKind);
-    EXPECT_EQ(f1().Player.FullScreen, c.fullScreen);
+    EXPECT_EQ(doc().Player.PlayerKind, c.playerKind);
+    EXPECT_EQ(doc().Player.FullScreen, c.fullScreen);
     EXPECT_FALSE(f3().CheckBox1->isChecked());
     EXPECT_EQ(f3().Edit1->text(), QString());
     EXPECT_EQ(f3().ComboBox1->currentText(), QStringLiteral("1"));
@@ -213,7 +213,7 @@ TEST_P(OpenFailureTest, StopsAtTheFailingLineAndKeepsWhatWasFilled) {
     EXPECT_TRUE(f1().RadioButton2->isChecked());
     EXPECT_FALSE(f1().Edit6->isEnabled());
     // The name was taken: Save writes there without asking.
-    EXPECT_EQ(f1().FileChosen, 1);
+    EXPECT_EQ(doc().FileChosen, 1);
     f1().BitBtn3->click();
     EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_EQ(LineOf(ReadBytes(dir / "in.ini"), 1), "Title");
@@ -236,13 +236,13 @@ TEST_F(EditorTest, OpenOfAMissingFileReportsItAndALaterSaveCreatesIt) {
 
 TEST_F(EditorTest, CancelledDialogsKeepTheChosenName) {
     f1().BitBtn4->click();  // open cancelled
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
     EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Moviename"));
 
     SaveAs("first.ini");
     f1().BitBtn5->click();  // save as cancelled: the earlier name stays
     f1().BitBtn4->click();  // open cancelled
-    EXPECT_EQ(f1().DescriptorPath, QString::fromStdString(dir / "first.ini"));
+    EXPECT_EQ(doc().DescriptorPath, QString::fromStdString(dir / "first.ini"));
     std::filesystem::remove(dir / "first.ini");
     f1().BitBtn3->click();
     EXPECT_EQ(ReadBytes(dir / "first.ini"), kFreshFile);
