@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "descriptor/InOutError.h"
 #include "editor/EditorRules.h"
 
 namespace rvt::editor {
@@ -106,16 +107,28 @@ void EditorDocument::ChooseFile(const QString& path) {
 }
 
 void EditorDocument::Open(const QString& path) {
+    const QString earlierPath = DescriptorPath;
+    const std::int32_t earlierChosen = FileChosen;
     ChooseFile(path);
-    TextReader file = OpenForReading(LocalName(path));
-    EditorDescriptor d;
-    ReadEditorDescriptor(file, d, [&](int line) {
-        Take(d, line);
-        Show(line);
-    });
-    Player.ShowOpened();
-    for (DocumentView* v : views_) v->ShowPlayerSettings();
-    file.Close();
+    try {
+        TextReader file = OpenForReading(LocalName(path));
+        EditorDescriptor d;
+        ReadEditorDescriptor(file, d, [&](int line) {
+            Take(d, line);
+            Show(line);
+        });
+        Player.ShowOpened();
+        for (DocumentView* v : views_) v->ShowPlayerSettings();
+        file.Close();
+    } catch (const EInOutError& e) {
+        // Saving what little was read over the file would destroy it. A
+        // name that names no file has nothing to lose: Save creates it.
+        if (e.ErrorCode() != ioerr::FileNotFound) {
+            DescriptorPath = earlierPath;
+            FileChosen = earlierChosen;
+        }
+        throw;
+    }
 }
 
 TMovieDescriptor EditorDocument::Collect() {

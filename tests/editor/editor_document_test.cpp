@@ -184,6 +184,10 @@ TEST_P(DocumentOpenFailure, KeepsWhatWasReadAndLeavesTheRest) {
     }
     EXPECT_EQ(view.lines, Range(1, c.linesShown));
     EXPECT_EQ(view.playerShown, 0);
+    // Only a name that names no file stays the target of Save.
+    const bool missing = c.code == ioerr::FileNotFound;
+    EXPECT_EQ(doc.FileChosen, missing ? 1 : 0);
+    EXPECT_EQ(doc.DescriptorPath, missing ? QString::fromStdString(dir / "in.ini") : QString());
     EXPECT_EQ(doc.Player.Selected, PlayerOption::Mediaplayer);
     EXPECT_EQ(doc.Player.PlayerKind, c.playerKind);
     EXPECT_EQ(doc.Player.FullScreen, 1);
@@ -200,6 +204,23 @@ INSTANTIATE_TEST_SUITE_P(Files, DocumentOpenFailure,
                                            FailCase{"BadFullScreen", Descriptor("3", "1.5", "1"), 106, 8, 3},
                                            FailCase{"Missing", "", ioerr::FileNotFound, 0, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(EditorDocument, AFailedOpenLeavesTheEarlierFileTheTargetOfSave) {
+    TempDir dir;
+    const std::string good = Descriptor("1", "1");
+    const std::string bad = "Other" + Descriptor("1", "one").substr(5);  // another title, line 9 no number
+    WriteBytes(dir / "good.ini", good);
+    WriteBytes(dir / "bad.ini", bad);
+    EditorDocument doc;
+    doc.Open(QString::fromStdString(dir / "good.ini"));
+    EXPECT_THROW(doc.Open(QString::fromStdString(dir / "bad.ini")), EInOutError);
+    EXPECT_EQ(doc.DescriptorPath, QString::fromStdString(dir / "good.ini"));
+    EXPECT_EQ(doc.FileChosen, 1);
+    doc.Save();
+    EXPECT_EQ(ReadBytes(dir / "bad.ini"), bad);
+    // What was read before the failure stays in the document.
+    EXPECT_EQ(ReadBytes(dir / "good.ini"), "Other" + good.substr(5));
+}
 
 // ------------------------------------------------------------------ save
 

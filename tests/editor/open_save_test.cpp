@@ -212,11 +212,15 @@ TEST_P(OpenFailureTest, StopsAtTheFailingLineAndKeepsWhatWasFilled) {
     // The player settings were not shown for the partial read.
     EXPECT_TRUE(f1().RadioButton2->isChecked());
     EXPECT_FALSE(f1().Edit6->isEnabled());
-    // The name was taken: Save writes there without asking.
-    EXPECT_EQ(doc().FileChosen, 1);
+    // The file that failed is not the target of Save: with no file chosen
+    // before, Save asks for a name (cancelled here), and Enter in a field too.
+    EXPECT_EQ(doc().FileChosen, 0);
+    EXPECT_TRUE(doc().DescriptorPath.isEmpty());
     f1().BitBtn3->click();
-    EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
-    EXPECT_EQ(LineOf(ReadBytes(dir / "in.ini"), 1), "Title");
+    QTest::keyClick(f1().Edit1, Qt::Key_Return);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 3u);
+    EXPECT_TRUE(dialogs.fileDialogs[1].save && dialogs.fileDialogs[2].save);
+    EXPECT_EQ(ReadBytes(dir / "in.ini"), Descriptor(c.line8, c.line9, "1", "7 of 9"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OpenFailureTest,

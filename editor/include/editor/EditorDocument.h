@@ -68,7 +68,8 @@ public:
     // Chooses `path` and reads it line by line; each line is stored and shown
     // to the views as soon as it is read, and once every line is in, the
     // player options follow PlayerKind. On a failure part-way (EInOutError)
-    // the lines read so far stay.
+    // the lines read so far stay, but the file Save writes to goes back to
+    // the one chosen before, if any; a name that names no file stays chosen.
     void Open(const QString& path);
 
     // Writes the sixteen lines to DescriptorPath, after the views have handed
