@@ -1,16 +1,16 @@
 #include "editor/Form2.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QToolButton>
 
 #include "editor/Controls.h"
-#include "editor/Form1.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 
 namespace rvt::editor {
 
-TForm2::TForm2(TForm1& main) : main_(main) {
+TForm2::TForm2() {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -39,9 +39,11 @@ TForm2::TForm2(TForm1& main) : main_(main) {
     platform::ConnectGuarded(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
 }
 
-void TForm2::SpeedButton1Click() {
-    main_.setEnabled(true);
-    close();
+void TForm2::SpeedButton1Click() { close(); }
+
+void TForm2::closeEvent(QCloseEvent* e) {
+    emit Closed();
+    e->accept();
 }
 
 }  // namespace rvt::editor

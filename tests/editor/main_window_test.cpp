@@ -259,6 +259,13 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
     EXPECT_FALSE(f1().isEnabled());
     f2().SpeedButton1->click();
     EXPECT_TRUE(f1().isEnabled());
+
+    // Closed another way (the window manager's close, Alt+F4): the same.
+    f1().BitBtn6->click();
+    EXPECT_FALSE(f1().isEnabled());
+    f2().close();
+    EXPECT_FALSE(f2().isVisible());
+    EXPECT_TRUE(f1().isEnabled());
 }
 
 // ---------------------------------------------------------------- artwork

@@ -13,7 +13,7 @@ struct EditorProgram {
 
     EditorDocument document;
     TForm1 form1{document};
-    TForm2 form2{form1};
+    TForm2 form2;
     TForm3 form3{document};
 };
 
