@@ -13,7 +13,8 @@ namespace rvt::editor {
 TForm2::TForm2() {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A dialog, so that it can stay above the window it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(295, 218);
     SetBackground(this, kBlack);

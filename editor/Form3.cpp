@@ -31,7 +31,8 @@ TForm3::TForm3(EditorDocument& document)
     : Document(document), OpenDialog1(TFileDialog::Open, DescriptionDialogOptions()) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Movie informations"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog, so that it can stay above the window it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(361, 255);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "EditorFixture.h"
 #include "descriptor/MovieDescriptor.h"
@@ -235,6 +236,7 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
     EXPECT_TRUE(f2().isVisible());
     EXPECT_FALSE(f1().isEnabled());
     EXPECT_TRUE(f3().isEnabled());
+    EXPECT_EQ(f2().windowHandle()->transientParent(), f1().windowHandle());
     EXPECT_TRUE(f2().SpeedButton1->isEnabled());
     // Centred over the main window.
     EXPECT_EQ(f2().frameGeometry().center().x() / 4, f1().frameGeometry().center().x() / 4);

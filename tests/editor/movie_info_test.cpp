@@ -1,6 +1,7 @@
 // The movie information window: layout, the disc-count check, the
 // "Disable informations" box, showing and hiding.
 #include <QTest>
+#include <QWindow>
 
 #include "EditorFixture.h"
 #include "editor/Controls.h"
@@ -131,6 +132,8 @@ TEST_F(EditorTest, MovieInformationWindowShowsHidesAndKeepsItsValues) {
     f1().BitBtn12->click();
     EXPECT_TRUE(f3().isVisible());
     EXPECT_TRUE(f1().isEnabled());
+    // It belongs to the main window, which the window manager keeps it above.
+    EXPECT_EQ(f3().windowHandle()->transientParent(), f1().windowHandle());
     // Centred over the main window, and not moved by a second click.
     const QPoint placed = f3().pos();
     EXPECT_NEAR(f3().frameGeometry().center().x(), f1().frameGeometry().center().x(), 2);
