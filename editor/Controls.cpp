@@ -93,6 +93,10 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringLi
     Unlimited(c->lineEdit());
     KeepSingleLine(c->lineEdit());
     SetComboText(c, text);
+    // A picked item is selected with its start in view, ready to be typed over.
+    QObject::connect(c, &QComboBox::activated, c->lineEdit(), [e = c->lineEdit()] {
+        e->setSelection(int(e->text().size()), -int(e->text().size()));
+    });
     return c;
 }
 
@@ -171,11 +175,15 @@ QString TextOf(const QWidget* control) {
 }
 
 void ShowText(QWidget* control, const QString& text) {
+    QLineEdit* edit = nullptr;
     if (auto* c = qobject_cast<QComboBox*>(control)) {
         SetComboText(c, text);
-    } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
-        e->setText(text);
+        edit = c->lineEdit();
+    } else if ((edit = qobject_cast<QLineEdit*>(control))) {
+        edit->setText(text);
     }
+    // A field scrolls to its cursor, which setText leaves at the end.
+    if (edit) edit->setCursorPosition(0);
 }
 
 void ShowTexts(const std::vector<TextControl>& table, const EditorDocument& document, int line) {

@@ -118,6 +118,15 @@ TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
     EXPECT_EQ(dialogs.boxes[0].text, QString::fromLatin1(kDiscCountMessage));
 }
 
+TEST_F(EditorTest, APickedBitrateShowsItsStartAndIsSelected) {
+    f3().show();
+    QTest::keyClick(f3().ComboBox2, Qt::Key_Down);
+    QLineEdit* e = f3().ComboBox2->lineEdit();
+    EXPECT_EQ(e->text(), QStringLiteral("320 kBit/s, Stereo (39 KB/s)"));
+    EXPECT_EQ(e->cursorPosition(), 0);
+    EXPECT_EQ(e->selectedText(), e->text());
+}
+
 TEST_F(EditorTest, DisableInformationsBoxSetsLineTen) {
     EXPECT_EQ(LineOf(SaveAs(), 10), "0");
     QTest::mouseClick(f3().CheckBox1, Qt::LeftButton);

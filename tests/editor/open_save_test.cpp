@@ -126,6 +126,13 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     };
     for (const auto& [text, expected] : fields) EXPECT_EQ(text, QString::fromLatin1(expected));
     EXPECT_TRUE(f3().CheckBox1->isChecked());
+    // Every field shows the start of its text: a field scrolls to its cursor.
+    for (const auto* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f3())}) {
+        for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
+            EXPECT_EQ(e->cursorPosition(), 0) << e->parent()->objectName().toStdString() << " "
+                                              << e->objectName().toStdString();
+        }
+    }
     EXPECT_EQ(doc().InfoDisabled, 1);
 
     // Save goes back into the opened file, without a dialog.
@@ -355,6 +362,7 @@ TEST_P(RoundTripTest, TheLauncherReadsTheValuesEntered) {
     const RoundTripCase& c = GetParam();
     if (c.openOther) {
         Open(Descriptor("3", "1"));
+        f1().Edit6->end(false);
         QTest::keyClicks(f1().Edit6, QStringLiteral("2"));  // "player.exe2"
     }
     TypeInto(f1().Edit1, QString::fromUtf8(c.title));

@@ -63,7 +63,8 @@ struct TextControl {
 
 // The text of an edit field or an editable combo box.
 QString TextOf(const QWidget* control);
-// Fills an edit field or an editable combo box from code: no change handler runs.
+// Fills an edit field or an editable combo box from code: no change handler
+// runs, and the field shows the start of the text, however long it is.
 void ShowText(QWidget* control, const QString& text);
 
 // Walking a window's table: shows the document's texts of `line` (of every
