@@ -92,11 +92,12 @@ TForm3::TForm3(EditorDocument& document)
     platform::ConnectGuarded(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     platform::ConnectGuarded(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     platform::ConnectGuarded(CheckBox1, &QCheckBox::toggled, this, &TForm3::CheckBox1Click);
-    // The user's changes only: typing, or picking an item.
-    platform::ConnectGuarded(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox1Change);
-    platform::ConnectGuarded(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
-    platform::ConnectGuarded(ComboBox3->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox3Change);
-    platform::ConnectGuarded(ComboBox3, &QComboBox::activated, this, &TForm3::ComboBox3Change);
+    // Every change of the text, typed or picked; fills from code block it.
+    // Not "activated": a box also sends that when the field loses the focus
+    // to the message box with a text that names an item, which would show
+    // the message twice.
+    platform::ConnectGuarded(ComboBox1, &QComboBox::editTextChanged, this, &TForm3::ComboBox1Change);
+    platform::ConnectGuarded(ComboBox3, &QComboBox::editTextChanged, this, &TForm3::ComboBox3Change);
     Document.AddView(this);
 }
 

@@ -118,6 +118,18 @@ TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
     EXPECT_EQ(dialogs.boxes[0].text, QString::fromLatin1(kDiscCountMessage));
 }
 
+TEST_F(EditorTest, TypingANumberThatIsAnItemShowsTheMessageOnce) {
+    ShowText(f3().ComboBox3, QStringLiteral("4"));
+    f3().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f3()));
+    // A real box takes the focus from the field while it is shown.
+    dialogs.onBox = [this](const platform::FakeDialogs::Box&) { f3().Edit1->setFocus(); };
+    TypeInto(f3().ComboBox1->lineEdit(), QStringLiteral("5"));
+    EXPECT_FALSE(f3().ComboBox1->lineEdit()->hasFocus());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, QString::fromLatin1(kDiscCountMessage));
+}
+
 TEST_F(EditorTest, APickedBitrateShowsItsStartAndIsSelected) {
     f3().show();
     QTest::keyClick(f3().ComboBox2, Qt::Key_Down);
