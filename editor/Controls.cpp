@@ -40,8 +40,20 @@ void Place(QWidget* w, const char* name, QRect r) {
     w->setGeometry(r);
 }
 
-// Captions size themselves to their text, so a wider face never cuts one off.
-void FitWidth(QWidget* w) { w->resize(std::max(w->width(), w->sizeHint().width()), w->height()); }
+// The windows were laid out for a narrower face. A caption that does not fit
+// its designed width is condensed a little, so it stays inside its window
+// and frame; only past that does it grow, so that it is never cut off.
+constexpr int kNarrowestStretch = 85;
+
+void FitWidth(QWidget* w) {
+    const int designed = w->width();
+    QFont f = w->font();
+    for (int stretch = 99; w->sizeHint().width() > designed && stretch >= kNarrowestStretch; --stretch) {
+        f.setStretch(stretch);
+        w->setFont(f);
+    }
+    w->resize(std::max(designed, w->sizeHint().width()), w->height());
+}
 
 void SetFieldColours(QWidget* w) {
     QPalette p = w->palette();

@@ -125,6 +125,23 @@ TEST_F(EditorTest, MainWindowControlsStandAtTheirDesignedPlaces) {
     EXPECT_FALSE(f1().BitBtn5->icon().isNull());
 }
 
+TEST_F(EditorTest, CaptionsFitTheirPlacesWithoutBeingCut) {
+    for (QWidget* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f2()),
+                            static_cast<QWidget*>(&f3())}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(w);
+            if (!(label && !label->text().isEmpty()) && !qobject_cast<QCheckBox*>(w)) continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_LE(w->sizeHint().width(), w->width());
+            EXPECT_LE(w->geometry().right(), w->parentWidget()->rect().right());
+        }
+    }
+    // The about window's last line keeps its designed width (so a margin to
+    // the window's edge), and the Mediaplayer full-screen box stays in its frame.
+    EXPECT_LE(f2().Label3->geometry().right(), 280);
+    EXPECT_TRUE(f1().Bevel3->geometry().contains(f1().CheckBox2->geometry()));
+}
+
 TEST_F(EditorTest, FreshEditorStartsInTheDesignedState) {
     EXPECT_EQ(doc().StartDir, dir.path.string());
     EXPECT_EQ(doc().Player.PlayerKind, 1);
