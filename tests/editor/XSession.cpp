@@ -472,6 +472,14 @@ void XSession::RequestClose(XWindow w) {
     XSync(d_->dpy, False);
 }
 
+unsigned XSession::Pixel(XWindow w, int x, int y) {
+    XImage* image = XGetImage(d_->dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned rgb = static_cast<unsigned>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return rgb;
+}
+
 void XSession::Screenshot(const std::string& file) {
     pid_t pid = Spawn({"import", "-window", "root", file}, d_->env, "", -1);
     int status = 0;

@@ -75,6 +75,8 @@ public:
     // Asks the window manager to close `w`, as its close command does.
     void RequestClose(XWindow w);
 
+    // The colour at a point of `w`, as 0xRRGGBB.
+    unsigned Pixel(XWindow w, int x, int y);
     // The whole screen as a PNG file.
     void Screenshot(const std::string& file);
 

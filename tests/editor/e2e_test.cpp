@@ -137,6 +137,23 @@ INSTANTIATE_TEST_SUITE_P(Windows, SecondaryWindow,
                                            Secondary{"About", kAboutX, kAboutY, "About"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Captions of a wider face than the windows were laid out for stay inside
+// them: the about window's last line ends before the window's edge, and the
+// Mediaplayer full-screen box leaves its frame whole.
+TEST_F(EditorOnX11, CaptionsStayInsideTheirFrameAndWindow) {
+    // The right edge of the Mediaplayer option's frame, along the box's row.
+    for (int y = 150; y <= 200; ++y) EXPECT_NE(x.Pixel(main, 440, y), 0u) << "frame broken at " << y;
+
+    const XWindow about = Show(kAboutX, kAboutY, "About");
+    ASSERT_NE(about, 0u) << "the about window is not ready";
+    const auto yellow = [](unsigned rgb) {
+        return (rgb >> 16) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xC0 && (rgb & 0xFF) < 0x80;
+    };
+    for (int y = 140; y <= 160; ++y) {
+        for (int x0 = 287; x0 < 295; ++x0) EXPECT_FALSE(yellow(x.Pixel(about, x0, y))) << x0 << ", " << y;
+    }
+}
+
 // The message box takes the focus from the field, whose text names an item of
 // its list: one message all the same.
 TEST_F(EditorOnX11, ADiscNumberAboveTheCountShowsOneMessage) {
