@@ -40,8 +40,20 @@ void Place(QWidget* w, const char* name, QRect r) {
     w->setGeometry(r);
 }
 
-// Captions size themselves to their text, so a wider face never cuts one off.
-void FitWidth(QWidget* w) { w->resize(std::max(w->width(), w->sizeHint().width()), w->height()); }
+// The windows were laid out for a narrower face. A caption that does not fit
+// its designed width is condensed a little, so it stays inside its window
+// and frame; only past that does it grow, so that it is never cut off.
+constexpr int kNarrowestStretch = 85;
+
+void FitWidth(QWidget* w) {
+    const int designed = w->width();
+    QFont f = w->font();
+    for (int stretch = 99; w->sizeHint().width() > designed && stretch >= kNarrowestStretch; --stretch) {
+        f.setStretch(stretch);
+        w->setFont(f);
+    }
+    w->resize(std::max(designed, w->sizeHint().width()), w->height());
+}
 
 void SetFieldColours(QWidget* w) {
     QPalette p = w->palette();
@@ -93,6 +105,10 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringLi
     Unlimited(c->lineEdit());
     KeepSingleLine(c->lineEdit());
     SetComboText(c, text);
+    // A picked item is selected with its start in view, ready to be typed over.
+    QObject::connect(c, &QComboBox::activated, c->lineEdit(), [e = c->lineEdit()] {
+        e->setSelection(int(e->text().size()), -int(e->text().size()));
+    });
     return c;
 }
 
@@ -162,6 +178,34 @@ void SetComboText(QComboBox* box, const QString& text) {
     const QSignalBlocker block(box);
     box->setCurrentIndex(-1);
     box->setEditText(text);
+}
+
+QString TextOf(const QWidget* control) {
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) return c->currentText();
+    if (const auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    return {};
+}
+
+void ShowText(QWidget* control, const QString& text) {
+    QLineEdit* edit = nullptr;
+    if (auto* c = qobject_cast<QComboBox*>(control)) {
+        SetComboText(c, text);
+        edit = c->lineEdit();
+    } else if ((edit = qobject_cast<QLineEdit*>(control))) {
+        edit->setText(text);
+    }
+    // A field scrolls to its cursor, which setText leaves at the end.
+    if (edit) edit->setCursorPosition(0);
+}
+
+void ShowTexts(const std::vector<TextControl>& table, const EditorDocument& document, int line) {
+    for (const TextControl& row : table) {
+        if (line == 0 || row.slot.line == line) ShowText(row.control, document.Text(row.slot));
+    }
+}
+
+void StoreTexts(const std::vector<TextControl>& table, EditorDocument& document) {
+    for (const TextControl& row : table) document.SetText(row.slot, TextOf(row.control));
 }
 
 void InitEditorResources() {

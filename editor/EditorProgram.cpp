@@ -1,10 +1,21 @@
 #include "editor/EditorProgram.h"
 
+#include <QWindow>
+
 namespace rvt::editor {
 
 EditorProgram::EditorProgram() {
     form1.Form2 = &form2;
     form1.Form3 = &form3;
+    QObject::connect(&form2, &TForm2::Closed, &form1, [this] { form1.setEnabled(true); });
+    // The about and movie information windows belong to the main window: the
+    // window manager keeps them above it, so a click on the main window
+    // cannot hide them behind it.
+    form1.winId();
+    for (QWidget* w : {static_cast<QWidget*>(&form2), static_cast<QWidget*>(&form3)}) {
+        w->winId();
+        w->windowHandle()->setTransientParent(form1.windowHandle());
+    }
 }
 
 }  // namespace rvt::editor

@@ -1,5 +1,9 @@
 #include "editor/FileDialogs.h"
 
+#include <QFile>
+#include <QLineEdit>
+
+#include "editor/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
@@ -15,6 +19,13 @@ bool TFileDialog::Execute(QWidget* parent) {
     if (!chosen) return false;
     FileName = *chosen;
     return true;
+}
+
+void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
+              QWidget* parent) {
+    if (!dialog.Execute(parent)) return;
+    const std::string stored = PickedPath(startDir, QFile::encodeName(dialog.FileName).toStdString(), rule);
+    ShowText(target, QFile::decodeName(QByteArray::fromStdString(stored)));
 }
 
 QString DefaultApplicationTitle(const QString& programFileName) {

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,9 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "descriptor/MovieDescriptor.h"
 #include "editor/Controls.h"
-#include "editor/EditorRules.h"
 #include "editor/Form2.h"
 #include "editor/Form3.h"
 #include "platform/Desktop.h"
@@ -49,19 +45,11 @@ FileDialogOptions SaveOptions() {
     return o;
 }
 
-std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
 }  // namespace
 
-void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
-              QWidget* parent) {
-    if (!dialog.Execute(parent)) return;
-    const std::string stored = PickedPath(startDir, LocalName(dialog.FileName), rule);
-    target->setText(QFile::decodeName(QByteArray::fromStdString(stored)));
-}
-
-TForm1::TForm1()
-    : SaveDialog1(TFileDialog::Save, SaveOptions()),
+TForm1::TForm1(EditorDocument& document)
+    : Document(document),
+      SaveDialog1(TFileDialog::Save, SaveOptions()),
       OpenDialog1(TFileDialog::Open, OpenOptions("ini|*.ini|all|*.*", 2)),
       OpenDialog2(TFileDialog::Open, OpenOptions("avi|*.avi|mpeg|*.mpg")),
       OpenDialog3(TFileDialog::Open, OpenOptions("Images|*.gif;*.jpg;*.bmp;*.tif")),
@@ -75,8 +63,11 @@ TForm1::TForm1()
     setFont(SansFont(11));
     move(253, 111);
     BuildControls();
+    Document.AddView(this);
     platform::Guarded(this, [this] { FormCreate(); });
 }
+
+TForm1::~TForm1() { Document.RemoveView(this); }
 
 void TForm1::BuildControls() {
     const QFont w = SansFont(11);
@@ -111,11 +102,11 @@ void TForm1::BuildControls() {
 
     GroupBox1 = MakeGroup(this, "GroupBox1", {8, 40, 233, 113}, QStringLiteral("Movie preferences"));
     Label6 = MakeLabel(GroupBox1, "Label6", {16, 32, 29, 16}, QStringLiteral("Titel:"), l, kLime, false);
-    Edit1 = MakeEdit(GroupBox1, "Edit1", {72, 24, 137, 24}, QStringLiteral("Moviename"), l);
+    Edit1 = MakeEdit(GroupBox1, "Edit1", {72, 24, 137, 24}, QString(), l);
     BitBtn12 = MakeButton(GroupBox1, "BitBtn12", {72, 48, 137, 16}, QStringLiteral("Movie Informations"),
                           SansFont(11, true));
     Label1 = MakeLabel(GroupBox1, "Label1", {16, 80, 56, 16}, QStringLiteral("Videofile:"), l, kLime, false);
-    Edit2 = MakeEdit(GroupBox1, "Edit2", {72, 72, 137, 24}, QStringLiteral("Video\\movie.avi"), l);
+    Edit2 = MakeEdit(GroupBox1, "Edit2", {72, 72, 137, 24}, QString(), l);
     BitBtn2 = MakeButton(GroupBox1, "BitBtn2", {208, 72, 17, 25}, QStringLiteral("..."), b);
 
     GroupBox2 = MakeGroup(this, "GroupBox2", {8, 160, 233, 145}, QStringLiteral("Covers"));
@@ -145,7 +136,7 @@ void TForm1::BuildControls() {
     BitBtn11 = MakeButton(GroupBox3, "BitBtn11", {160, 208, 17, 22}, QStringLiteral("..."), b);
 
     GroupBox4 = MakeGroup(this, "GroupBox4", {8, 312, 441, 49}, QStringLiteral("Codec"));
-    Edit7 = MakeEdit(GroupBox4, "Edit7", {8, 16, 409, 24}, QStringLiteral("Codec\\Kelpa311alpha.exe"), l);
+    Edit7 = MakeEdit(GroupBox4, "Edit7", {8, 16, 409, 24}, QString(), l);
     BitBtn1 = MakeButton(GroupBox4, "BitBtn1", {416, 16, 17, 25}, QStringLiteral("..."), b);
 
     BitBtn3 = MakeButton(this, "BitBtn3", {8, 360, 441, 25}, QStringLiteral("&Save"), w);
@@ -165,8 +156,8 @@ void TForm1::BuildControls() {
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     Edit1->setFocus();
 
-    const char* start[] = {"Moviename", "Video\\movie.avi", "", "", "", "", "Codec\\Kelpa311alpha.exe"};
-    for (int i = 0; i < 7; ++i) EditOrigin[i] = DescriptorText(start[i]);
+    Texts = {{{1}, Edit1}, {{2}, Edit2}, {{3}, Edit3}, {{4}, Edit4}, {{5}, Edit5}, {{6}, Edit6}, {{7}, Edit7}};
+    ShowTexts(Texts, Document);
 
     Wire(BitBtn4, &TForm1::BitBtn4Click);
     Wire(BitBtn5, &TForm1::BitBtn5Click);
@@ -194,25 +185,32 @@ void TForm1::Wire(QAbstractButton* b, void (TForm1::*handler)()) {
 }
 
 void TForm1::FormCreate() {
-    StartDir = StartDirFrom(platform::CurrentDirectory());
-    Player.PlayerKind = 1;
-    Player.FullScreen = 1;
-    InfoDisabled = 0;
+    // PlayerKind, FullScreen and InfoDisabled start as the document's.
+    Document.StartDir = StartDirFrom(platform::CurrentDirectory());
+}
+
+void TForm1::ShowLine(int line) {
+    ShowTexts(Texts, Document, line);
+}
+
+void TForm1::StoreTexts() {
+    editor::StoreTexts(Texts, Document);
 }
 
 void TForm1::ShowPlayerSettings() {
-    RadioButton1->setChecked(Player.Selected == PlayerOption::MicroDVD);
-    RadioButton2->setChecked(Player.Selected == PlayerOption::Mediaplayer);
-    RadioButton3->setChecked(Player.Selected == PlayerOption::Other);
+    const PlayerSettings& p = Document.Player;
+    RadioButton1->setChecked(p.Selected == PlayerOption::MicroDVD);
+    RadioButton2->setChecked(p.Selected == PlayerOption::Mediaplayer);
+    RadioButton3->setChecked(p.Selected == PlayerOption::Other);
     // Nothing ever enables "MicroDVD" or "Other".
     RadioButton1->setEnabled(false);
     RadioButton3->setEnabled(false);
-    CheckBox1->setEnabled(Player.CheckBox1.enabled);
-    CheckBox1->setChecked(Player.CheckBox1.checked);
-    CheckBox2->setEnabled(Player.CheckBox2.enabled);
-    CheckBox2->setChecked(Player.CheckBox2.checked);
-    Edit6->setEnabled(Player.PathEnabled);
-    BitBtn11->setEnabled(Player.PathEnabled);
+    CheckBox1->setEnabled(p.CheckBox1.enabled);
+    CheckBox1->setChecked(p.CheckBox1.checked);
+    CheckBox2->setEnabled(p.CheckBox2.enabled);
+    CheckBox2->setChecked(p.CheckBox2.checked);
+    Edit6->setEnabled(p.PathEnabled);
+    BitBtn11->setEnabled(p.PathEnabled);
 }
 
 void TForm1::RadioButton1Click() {
@@ -221,113 +219,45 @@ void TForm1::RadioButton1Click() {
 }
 
 void TForm1::RadioButton2Click() {
-    Player.SelectMediaplayer();
+    Document.Player.SelectMediaplayer();
     ShowPlayerSettings();
 }
 
 void TForm1::RadioButton3Click() {
-    if (Player.Selected != PlayerOption::Other) Player.SelectOther();
+    PlayerSettings& player = Document.Player;
+    if (player.Selected != PlayerOption::Other) player.SelectOther();
     ShowPlayerSettings();
 }
 
 void TForm1::CheckBox1Click() {
-    Player.FullScreenBoxClicked(Player.CheckBox1, CheckBox1->isChecked());
+    PlayerSettings& player = Document.Player;
+    player.FullScreenBoxClicked(player.CheckBox1, CheckBox1->isChecked());
     ShowPlayerSettings();
 }
 
 void TForm1::CheckBox2Click() {
-    Player.FullScreenBoxClicked(Player.CheckBox2, CheckBox2->isChecked());
+    PlayerSettings& player = Document.Player;
+    player.FullScreenBoxClicked(player.CheckBox2, CheckBox2->isChecked());
     ShowPlayerSettings();
-}
-
-void TForm1::SetEditBytes(int index, std::string bytes) {
-    QLineEdit* edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7};
-    EditOrigin[index] = DescriptorText(std::move(bytes));
-    edits[index]->setText(EditOrigin[index].Shown());
-}
-
-void TForm1::ShowLine(const EditorDescriptor& d, int line) {
-    const TMovieDescriptor& v = d.values;
-    switch (line) {
-    case 1: SetEditBytes(0, v.Title); break;
-    case 2: SetEditBytes(1, v.VideoFile); break;
-    case 3: SetEditBytes(2, v.FrontCover); break;
-    case 4: SetEditBytes(3, v.BackCover); break;
-    case 5: SetEditBytes(4, v.Thumbnail); break;
-    case 6: SetEditBytes(5, v.PlayerPath); break;
-    case 7: SetEditBytes(6, v.CodecSetup); break;
-    case 8: Player.PlayerKind = v.PlayerKind; break;
-    case 9: Player.FullScreen = v.FullScreen; break;
-    case 10: {
-        const bool on = InfoDisabledFromLine(d.InfoDisabledText);
-        Form3->CheckBox1->setChecked(on);
-        InfoDisabled = on ? 1 : 0;
-        break;
-    }
-    case 11: Form3->SetTextBytes(TForm3::PlayLengthText, v.PlayLength); break;
-    case 12: Form3->SetTextBytes(TForm3::LanguageText, v.Language); break;
-    case 13: Form3->SetTextBytes(TForm3::BitrateText, v.AudioBitrate); break;
-    case 14: Form3->SetTextBytes(TForm3::DirectorText, v.Director); break;
-    case 15: {
-        auto [number, count] = SplitDiscLine(v.DiscNumber);
-        Form3->SetTextBytes(TForm3::DiscNumberText, std::move(number));
-        Form3->SetTextBytes(TForm3::DiscCountText, std::move(count));
-        break;
-    }
-    case 16: Form3->SetTextBytes(TForm3::DescriptionText, v.DescriptionFile); break;
-    default: break;
-    }
 }
 
 void TForm1::BitBtn4Click() {
     if (!OpenDialog1.Execute(this)) return;
-    DescriptorPath = OpenDialog1.FileName;
-    FileChosen = 1;
-    TextReader file = OpenForReading(LocalName(DescriptorPath));
-    EditorDescriptor d;
-    ReadEditorDescriptor(file, d, [&](int line) { ShowLine(d, line); });
-    Player.ShowOpened();
-    ShowPlayerSettings();
-    file.Close();
+    Document.Open(OpenDialog1.FileName);
 }
 
 void TForm1::BitBtn5Click() {
     if (!SaveDialog1.Execute(this)) return;
-    DescriptorPath = SaveDialog1.FileName;
-    FileChosen = 1;
+    Document.ChooseFile(SaveDialog1.FileName);
     BitBtn3Click();
 }
 
 void TForm1::BitBtn3Click() {
-    if (FileChosen != 1) {
+    if (Document.FileChosen != 1) {
         BitBtn5Click();
         return;
     }
-    QLineEdit* edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7};
-    std::vector<TextToSave> texts;
-    for (int i = 0; i < 7; ++i) texts.push_back({edits[i]->text(), &EditOrigin[i]});
-    for (int i = 0; i < TForm3::TextCount; ++i) {
-        const auto which = static_cast<TForm3::Text>(i);
-        texts.push_back({Form3->CurrentText(which), &Form3->Origin[i]});
-    }
-    const std::vector<std::string> bytes = BytesForSave(texts);
-
-    TMovieDescriptor d;
-    std::string* mainTexts[] = {&d.Title,     &d.VideoFile,  &d.FrontCover, &d.BackCover,
-                                &d.Thumbnail, &d.PlayerPath, &d.CodecSetup};
-    for (int i = 0; i < 7; ++i) *mainTexts[i] = bytes[i];
-    d.PlayerKind = Player.PlayerKind;
-    d.FullScreen = Player.FullScreen;
-    d.InfoDisabled = InfoDisabled;
-    const auto info = [&](TForm3::Text t) { return bytes[7 + t]; };
-    d.PlayLength = info(TForm3::PlayLengthText);
-    d.Language = info(TForm3::LanguageText);
-    d.AudioBitrate = info(TForm3::BitrateText);
-    d.Director = info(TForm3::DirectorText);
-    d.DiscNumber = JoinDiscLine(info(TForm3::DiscNumberText), info(TForm3::DiscCountText));
-    d.DescriptionFile = info(TForm3::DescriptionText);
-    // Written beside the file and put in its place: a failure keeps the old one.
-    SaveEditorDescriptor(LocalName(DescriptorPath), d);
+    Document.Save();
 }
 
 void TForm1::BitBtn6Click() {
@@ -342,12 +272,12 @@ void TForm1::BitBtn12Click() {
     Form3->show();
 }
 
-void TForm1::BitBtn2Click() { PickInto(OpenDialog2, Edit2, StartDir, OutsideRule::BelowRoot, this); }
-void TForm1::BitBtn8Click() { PickInto(OpenDialog3, Edit3, StartDir, OutsideRule::BelowRoot, this); }
-void TForm1::BitBtn9Click() { PickInto(OpenDialog3, Edit4, StartDir, OutsideRule::BelowRoot, this); }
-void TForm1::BitBtn10Click() { PickInto(OpenDialog3, Edit5, StartDir, OutsideRule::BelowRoot, this); }
-void TForm1::BitBtn11Click() { PickInto(OpenDialog4, Edit6, StartDir, OutsideRule::KeepWhole, this); }
-void TForm1::BitBtn1Click() { PickInto(OpenDialog4, Edit7, StartDir, OutsideRule::KeepWhole, this); }
+void TForm1::BitBtn2Click() { PickInto(OpenDialog2, Edit2, Document.StartDir, OutsideRule::BelowRoot, this); }
+void TForm1::BitBtn8Click() { PickInto(OpenDialog3, Edit3, Document.StartDir, OutsideRule::BelowRoot, this); }
+void TForm1::BitBtn9Click() { PickInto(OpenDialog3, Edit4, Document.StartDir, OutsideRule::BelowRoot, this); }
+void TForm1::BitBtn10Click() { PickInto(OpenDialog3, Edit5, Document.StartDir, OutsideRule::BelowRoot, this); }
+void TForm1::BitBtn11Click() { PickInto(OpenDialog4, Edit6, Document.StartDir, OutsideRule::KeepWhole, this); }
+void TForm1::BitBtn1Click() { PickInto(OpenDialog4, Edit7, Document.StartDir, OutsideRule::KeepWhole, this); }
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
     // Enter that no other button took is the default button's click.

@@ -1,20 +1,22 @@
 #include "editor/Form2.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QToolButton>
 
 #include "editor/Controls.h"
-#include "editor/Form1.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/WindowFrame.h"
 
 namespace rvt::editor {
 
-TForm2::TForm2(TForm1& main) : main_(main) {
+TForm2::TForm2() {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("About"));
     platform::SetWindowFrame(this, platform::WindowFrame::Borderless);
+    // A dialog, so that it can stay above the window it belongs to.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(295, 218);
     SetBackground(this, kBlack);
@@ -40,9 +42,11 @@ TForm2::TForm2(TForm1& main) : main_(main) {
     platform::ConnectGuarded(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
 }
 
-void TForm2::SpeedButton1Click() {
-    main_.setEnabled(true);
-    close();
+void TForm2::SpeedButton1Click() { close(); }
+
+void TForm2::closeEvent(QCloseEvent* e) {
+    emit Closed();
+    e->accept();
 }
 
 }  // namespace rvt::editor

@@ -11,7 +11,6 @@
 
 #include "editor/Controls.h"
 #include "editor/EditorRules.h"
-#include "editor/Form1.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
 #include "platform/WindowFrame.h"
@@ -29,10 +28,13 @@ platform::FileDialogOptions DescriptionDialogOptions() {
 
 }  // namespace
 
-TForm3::TForm3(TForm1& main) : OpenDialog1(TFileDialog::Open, DescriptionDialogOptions()), main_(main) {
+TForm3::TForm3(EditorDocument& document)
+    : Document(document), OpenDialog1(TFileDialog::Open, DescriptionDialogOptions()) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Movie informations"));
     platform::SetWindowFrame(this, platform::WindowFrame::FixedCloseOnly);
+    // A dialog, so that it can stay above the window it belongs to.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(361, 255);
     SetBackground(this, kBlack);
@@ -56,16 +58,16 @@ TForm3::TForm3(TForm1& main) : OpenDialog1(TFileDialog::Open, DescriptionDialogO
                            QStringLiteral("160 kBit/s, Stereo (20 KB/s)"), QStringLiteral("128 kBit/s, Stereo (16 KB/s)"),
                            QStringLiteral("112 kBit/s, Stereo (14 KB/s)"), QStringLiteral("96 kBit/s, Stereo (12 KB/s)"),
                            QStringLiteral("64 kBit/s, Stereo (8 KB/s)")},
-                          QStringLiteral("Select Bitrate"), f);
+                          QString(), f);
     Label4 = MakeLabel(this, "Label4", {24, 124, 60, 16}, QStringLiteral("Director:"), t, kYellow);
     Edit3 = MakeEdit(this, "Edit3", {184, 120, 153, 21}, QString(), f);
     Label5 = MakeLabel(this, "Label5", {24, 148, 26, 16}, QStringLiteral("CD:"), t, kYellow);
     const QStringList digits = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                 QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
                                 QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
-    ComboBox1 = MakeCombo(this, "ComboBox1", {184, 144, 33, 21}, digits, QStringLiteral("1"), f);
+    ComboBox1 = MakeCombo(this, "ComboBox1", {184, 144, 33, 21}, digits, QString(), f);
     Label7 = MakeLabel(this, "Label7", {226, 148, 14, 16}, QStringLiteral("of"), t, kYellow, false);
-    ComboBox3 = MakeCombo(this, "ComboBox3", {248, 144, 33, 21}, digits, QStringLiteral("1"), f);
+    ComboBox3 = MakeCombo(this, "ComboBox3", {248, 144, 33, 21}, digits, QString(), f);
     Label6 = MakeLabel(this, "Label6", {24, 172, 128, 16}, QStringLiteral("Movie description:"), t, kYellow);
     Edit4 = MakeEdit(this, "Edit4", {184, 168, 121, 21}, QString(), f);
     BitBtn1 = MakeButton(this, "BitBtn1", {304, 168, 33, 22}, QString(), f);
@@ -83,52 +85,37 @@ TForm3::TForm3(TForm1& main) : OpenDialog1(TFileDialog::Open, DescriptionDialogO
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     Edit1->setFocus();
 
-    Origin[BitrateText] = DescriptorText("Select Bitrate");
-    Origin[DiscNumberText] = DescriptorText("1");
-    Origin[DiscCountText] = DescriptorText("1");
+    Texts = {{{11}, Edit1},          {{12}, Edit2},         {{13}, ComboBox2}, {{14}, Edit3},
+             {{15, 0}, ComboBox1}, {{15, 1}, ComboBox3}, {{16}, Edit4}};
+    ShowTexts(Texts, Document);
+    CheckBox1->setChecked(Document.InfoDisabled == 1);
 
     platform::ConnectGuarded(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     platform::ConnectGuarded(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     platform::ConnectGuarded(CheckBox1, &QCheckBox::toggled, this, &TForm3::CheckBox1Click);
-    // The user's changes only: typing, or picking an item.
-    platform::ConnectGuarded(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox1Change);
-    platform::ConnectGuarded(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
-    platform::ConnectGuarded(ComboBox3->lineEdit(), &QLineEdit::textEdited, this, &TForm3::ComboBox3Change);
-    platform::ConnectGuarded(ComboBox3, &QComboBox::activated, this, &TForm3::ComboBox3Change);
+    // Every change of the text, typed or picked; fills from code block it.
+    // Not "activated": a box also sends that when the field loses the focus
+    // to the message box with a text that names an item, which would show
+    // the message twice.
+    platform::ConnectGuarded(ComboBox1, &QComboBox::editTextChanged, this, &TForm3::ComboBox1Change);
+    platform::ConnectGuarded(ComboBox3, &QComboBox::editTextChanged, this, &TForm3::ComboBox3Change);
+    Document.AddView(this);
 }
 
-QString TForm3::CurrentText(Text t) const {
-    switch (t) {
-    case PlayLengthText: return Edit1->text();
-    case LanguageText: return Edit2->text();
-    case BitrateText: return ComboBox2->currentText();
-    case DirectorText: return Edit3->text();
-    case DiscNumberText: return ComboBox1->currentText();
-    case DiscCountText: return ComboBox3->currentText();
-    case DescriptionText: return Edit4->text();
-    case TextCount: break;
-    }
-    return {};
+TForm3::~TForm3() { Document.RemoveView(this); }
+
+void TForm3::ShowLine(int line) {
+    if (line == 10) CheckBox1->setChecked(Document.InfoDisabled == 1);
+    ShowTexts(Texts, Document, line);
 }
 
-void TForm3::SetTextBytes(Text t, std::string bytes) {
-    Origin[t] = DescriptorText(std::move(bytes));
-    const QString& shown = Origin[t].Shown();
-    switch (t) {
-    case PlayLengthText: Edit1->setText(shown); break;
-    case LanguageText: Edit2->setText(shown); break;
-    case BitrateText: SetComboText(ComboBox2, shown); break;
-    case DirectorText: Edit3->setText(shown); break;
-    case DiscNumberText: SetComboText(ComboBox1, shown); break;
-    case DiscCountText: SetComboText(ComboBox3, shown); break;
-    case DescriptionText: Edit4->setText(shown); break;
-    case TextCount: break;
-    }
+void TForm3::StoreTexts() {
+    editor::StoreTexts(Texts, Document);
 }
 
 void TForm3::BitBtn2Click() { close(); }
 
-void TForm3::CheckBox1Click() { main_.InfoDisabled = CheckBox1->isChecked() ? 1 : 0; }
+void TForm3::CheckBox1Click() { Document.InfoDisabled = CheckBox1->isChecked() ? 1 : 0; }
 
 void TForm3::ComboBox1Change() { DiscCountCheck(); }
 void TForm3::ComboBox3Change() { DiscCountCheck(); }
@@ -139,7 +126,7 @@ void TForm3::DiscCountCheck() {
     }
 }
 
-void TForm3::BitBtn1Click() { PickInto(OpenDialog1, Edit4, main_.StartDir, OutsideRule::BelowRoot, this); }
+void TForm3::BitBtn1Click() { PickInto(OpenDialog1, Edit4, Document.StartDir, OutsideRule::BelowRoot, this); }
 
 void TForm3::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -35,6 +35,7 @@ protected:
         platform::Platform().dialogs = savedDialogs_;
     }
 
+    EditorDocument& doc() { return program->document; }
     TForm1& f1() { return program->form1; }
     TForm2& f2() { return program->form2; }
     TForm3& f3() { return program->form3; }

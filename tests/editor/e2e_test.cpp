@@ -1,166 +1,171 @@
-// End to end under a private Xvfb, with the real dialogs: start the built
-// editor in an empty folder, click Save, name the file in Qt's save dialog,
-// and compare the bytes written.
+// End to end under a private Xvfb managed by openbox, with the real dialogs:
+// the built editor started in an empty folder and used with XTest input, as a
+// user would. Every step waits, with a bound, until the window it acts on is
+// ready: mapped, managed, focused and painted.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <iostream>
 #include <iterator>
-#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 #include "TestFiles.h"
+#include "XSession.h"
 
 namespace rvt::editor::test {
 namespace {
 
-using namespace std::chrono_literals;
+const char* const kMainTitle = "ZIV Idivove for 'Kelpa launching system'";
 
-// Starts `argv` in `cwd` with extra environment entries; `keepFd` stays open
-// in the child. Returns the child's pid.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
-            int keepFd = -1) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, STDIN_FILENO);
-    ::dup2(devnull, STDOUT_FILENO);
-    ::dup2(devnull, STDERR_FILENO);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-}
+// Places in the main window's client area.
+constexpr int kSaveX = 228, kSaveY = 372;           // "&Save"
+constexpr int kAboutX = 124, kAboutY = 13;          // "&About" on the tool bar
+constexpr int kMovieInfoX = 150, kMovieInfoY = 96;  // "Movie Informations"
+// In the movie information window: the disc number's field.
+constexpr int kDiscNumberX = 195, kDiscNumberY = 154;
 
-// Runs a short command and returns its standard output.
-std::string Capture(const std::vector<std::string>& argv, const std::string& display) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, STDERR_FILENO);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
-}
-
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-}
-
-// Polls `done` every 50 ms for up to `limit`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while ((i = text.find_first_not_of(" \n", i)) != std::string::npos) {
-        const std::size_t j = text.find_first_of(" \n", i);
-        out.push_back(text.substr(i, j - i));
-        i = j;
-    }
-    return out;
+const char* ScratchBase() {
+    std::filesystem::create_directories(RVT_X11_SCRATCH);
+    return RVT_X11_SCRATCH;
 }
 
 class EditorOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                       "1024x768x24"},
-                      "", {}, fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        ASSERT_TRUE(x.Ready()) << x.Failure();
+        std::filesystem::create_directories(disc);
+        editor = x.Start({RVT_INICREATOR_PATH}, disc, log);
+        main = x.WaitReady(editor, kMainTitle);
+        ASSERT_NE(main, 0u) << "the main window is not ready";
     }
     void TearDown() override {
-        Stop(editor_);
-        Stop(xvfb_);
+        if (HasFailure()) {
+            const std::string shot = std::string(ScratchBase()) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+            x.Screenshot(shot);
+            std::cerr << "screen: " << shot << "\neditor output:\n" << ReadBytes(log) << "\n";
+        }
+        XSession::Stop(editor);
     }
-    std::string X(std::vector<std::string> argv) { return Capture(argv, display_); }
 
-    std::string display_;
-    pid_t xvfb_ = -1;
-    pid_t editor_ = -1;
+    // Shows a secondary window with a button of the main window.
+    XWindow Show(int x0, int y0, const std::string& title) {
+        x.Click(main, x0, y0);
+        return x.WaitReady(editor, title);
+    }
+
+    rvt::test::ScopedEnv tmpdir_{"TMPDIR", ScratchBase()};
     TempDir dir;
+    const std::string disc = dir / "disc";
+    const std::string log = dir / "editor.log";
+    XSession x{dir / "session"};
+    pid_t editor = -1;
+    XWindow main = 0;
 };
 
 TEST_F(EditorOnX11, SaveFromAFreshEditorWritesTheSixteenLines) {
-    editor_ = Spawn({RVT_INICREATOR_PATH}, dir.path.string(),
-                    {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"});
-
-    std::string main;
-    ASSERT_TRUE(WaitFor([&] {
-        const auto ids = Words(X({"xdotool", "search", "--onlyvisible", "--name", "^ZIV Idivove for 'Kelpa"}));
-        if (!ids.empty()) main = ids.front();
-        return !main.empty();
-    })) << "the main window did not appear";
-
-    // "&Save" stands at 8, 360 and is 441 x 25.
-    X({"xdotool", "mousemove", "--window", main, "228", "372", "click", "1"});
-    std::string dialog;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const auto& id : Words(X({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(editor_), ""}))) {
-            if (id != main) dialog = id;
-        }
-        return !dialog.empty();
-    })) << "no save dialog";
+    x.Click(main, kSaveX, kSaveY);
+    const XWindow dialog = x.WaitReady(editor, "Save As");
+    ASSERT_NE(dialog, 0u) << "no save dialog ready";
 
     // The name field has the focus with "rvt" proposed; a name without an
     // extension gets ".ini".
-    X({"xdotool", "windowfocus", "--sync", dialog});
-    X({"xdotool", "key", "--window", dialog, "ctrl+a"});
-    X({"xdotool", "type", "--window", dialog, "mydisc"});
-    X({"xdotool", "key", "--window", dialog, "Return"});
+    x.Key("ctrl+a");
+    x.Type("mydisc");
+    x.Key("Return");
 
-    const std::string file = dir / "mydisc.ini";
-    ASSERT_TRUE(WaitFor([&] { return ReadBytes(file).size() == kFreshFile.size(); })) << ReadBytes(file);
+    const std::string file = disc + "/mydisc.ini";
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(file).size() == kFreshFile.size(); }, 20s)) << ReadBytes(file);
     EXPECT_EQ(ReadBytes(file), kFreshFile);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disc), {}), 1);
+}
+
+// However the window manager closes the about window, the main window works
+// again: "Movie Informations" opens its window.
+class AboutClosedByTheWindowManager : public EditorOnX11, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AboutClosedByTheWindowManager, EnablesTheMainWindowAgain) {
+    const XWindow about = Show(kAboutX, kAboutY, "About");
+    ASSERT_NE(about, 0u) << "the about window is not ready";
+    if (GetParam()) {
+        x.Key("alt+F4");
+    } else {
+        x.RequestClose(about);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "About").empty(); }, 10s)) << x.Describe(about);
+    ASSERT_TRUE(WaitUntil([&] { return x.Focused(main); }, 10s)) << x.Describe(main);
+    EXPECT_NE(Show(kMovieInfoX, kMovieInfoY, "Movie informations"), 0u) << "the main window does not react";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutClosedByTheWindowManager, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "AltF4" : "CloseRequest"); });
+
+// A click on the main window's title bar makes it the active window, yet the
+// window it shows stays above it.
+struct Secondary {
+    const char* name;
+    int x, y;  // its button on the main window
+    const char* title;
+};
+
+std::ostream& operator<<(std::ostream& os, const Secondary& s) { return os << s.name; }
+
+class SecondaryWindow : public EditorOnX11, public ::testing::WithParamInterface<Secondary> {};
+
+TEST_P(SecondaryWindow, StaysAboveTheMainWindow) {
+    const Secondary& s = GetParam();
+    const XWindow w = Show(s.x, s.y, s.title);
+    ASSERT_NE(w, 0u) << s.title << " is not ready";
+    const auto above = [&] {
+        const auto order = x.Stacking();
+        const auto m = std::find(order.begin(), order.end(), main);
+        const auto o = std::find(order.begin(), order.end(), w);
+        return m != order.end() && o != order.end() && o > m;
+    };
+    EXPECT_TRUE(above());
+
+    x.ClickTitleBar(main);
+    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == main; }, 10s)) << x.Describe(main);
+    EXPECT_TRUE(above());
+    EXPECT_EQ(x.WindowsOf(editor, s.title).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SecondaryWindow,
+                         ::testing::Values(Secondary{"MovieInformation", kMovieInfoX, kMovieInfoY,
+                                                     "Movie informations"},
+                                           Secondary{"About", kAboutX, kAboutY, "About"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Captions of a wider face than the windows were laid out for stay inside
+// them: the about window's last line ends before the window's edge, and the
+// Mediaplayer full-screen box leaves its frame whole.
+TEST_F(EditorOnX11, CaptionsStayInsideTheirFrameAndWindow) {
+    // The right edge of the Mediaplayer option's frame, along the box's row.
+    for (int y = 150; y <= 200; ++y) EXPECT_NE(x.Pixel(main, 440, y), 0u) << "frame broken at " << y;
+
+    const XWindow about = Show(kAboutX, kAboutY, "About");
+    ASSERT_NE(about, 0u) << "the about window is not ready";
+    const auto yellow = [](unsigned rgb) {
+        return (rgb >> 16) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xC0 && (rgb & 0xFF) < 0x80;
+    };
+    for (int y = 140; y <= 160; ++y) {
+        for (int x0 = 287; x0 < 295; ++x0) EXPECT_FALSE(yellow(x.Pixel(about, x0, y))) << x0 << ", " << y;
+    }
+}
+
+// The message box takes the focus from the field, whose text names an item of
+// its list: one message all the same.
+TEST_F(EditorOnX11, ADiscNumberAboveTheCountShowsOneMessage) {
+    const XWindow info = Show(kMovieInfoX, kMovieInfoY, "Movie informations");
+    ASSERT_NE(info, 0u) << "the movie information window is not ready";
+    x.Click(info, kDiscNumberX, kDiscNumberY);
+    x.Key("ctrl+a");
+    x.Type("5");
+    ASSERT_NE(x.WaitReady(editor, "Error"), 0u) << "no message";
+    x.Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Error").empty() && x.Focused(info); }, 10s))
+        << x.WindowsOf(editor, "Error").size() << " message boxes left";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "descriptor/TextCodec.h"
 #include "editor/DescriptorText.h"
+#include "editor/EditorDocument.h"
 #include "editor/EditorRules.h"
 #include "editor/FileDialogs.h"
 #include "editor/IntConversion.h"
@@ -169,7 +170,8 @@ TEST(DescriptorTextEncoding, A1252FormThatReadsAsOtherUtf8IsNoFit) {
 // -------------------------------------------------------- player settings
 
 TEST(PlayerSettingsRules, SelectingMediaplayerTwiceChangesNothing) {
-    PlayerSettings p;
+    EditorDocument fresh;
+    PlayerSettings& p = fresh.Player;
     EXPECT_FALSE(p.SelectMediaplayer());
     EXPECT_EQ(p.FullScreen, 1);
     EXPECT_EQ(p.CheckBox2, (BoxState{false, true}));

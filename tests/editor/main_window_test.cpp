@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "EditorFixture.h"
 #include "descriptor/MovieDescriptor.h"
@@ -124,13 +125,30 @@ TEST_F(EditorTest, MainWindowControlsStandAtTheirDesignedPlaces) {
     EXPECT_FALSE(f1().BitBtn5->icon().isNull());
 }
 
+TEST_F(EditorTest, CaptionsFitTheirPlacesWithoutBeingCut) {
+    for (QWidget* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f2()),
+                            static_cast<QWidget*>(&f3())}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(w);
+            if (!(label && !label->text().isEmpty()) && !qobject_cast<QCheckBox*>(w)) continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_LE(w->sizeHint().width(), w->width());
+            EXPECT_LE(w->geometry().right(), w->parentWidget()->rect().right());
+        }
+    }
+    // The about window's last line keeps its designed width (so a margin to
+    // the window's edge), and the Mediaplayer full-screen box stays in its frame.
+    EXPECT_LE(f2().Label3->geometry().right(), 280);
+    EXPECT_TRUE(f1().Bevel3->geometry().contains(f1().CheckBox2->geometry()));
+}
+
 TEST_F(EditorTest, FreshEditorStartsInTheDesignedState) {
-    EXPECT_EQ(f1().StartDir, dir.path.string());
-    EXPECT_EQ(f1().Player.PlayerKind, 1);
-    EXPECT_EQ(f1().Player.FullScreen, 1);
-    EXPECT_EQ(f1().InfoDisabled, 0);
-    EXPECT_EQ(f1().FileChosen, 0);
-    EXPECT_TRUE(f1().DescriptorPath.isEmpty());
+    EXPECT_EQ(doc().StartDir, dir.path.string());
+    EXPECT_EQ(doc().Player.PlayerKind, 1);
+    EXPECT_EQ(doc().Player.FullScreen, 1);
+    EXPECT_EQ(doc().InfoDisabled, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
+    EXPECT_TRUE(doc().DescriptorPath.isEmpty());
 
     EXPECT_TRUE(f1().RadioButton2->isChecked() && f1().RadioButton2->isEnabled());
     EXPECT_FALSE(f1().RadioButton1->isChecked() || f1().RadioButton1->isEnabled());
@@ -175,14 +193,14 @@ TEST_F(EditorTest, FreshSaveAsksForAFileAndWritesTheSixteenLines) {
     EXPECT_EQ(shown.options.defaultExt, QStringLiteral(".ini"));
     EXPECT_TRUE(shown.options.hideReadOnly && shown.options.noReadOnlyReturn);
     EXPECT_FALSE(shown.options.overwritePrompt);
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 
     dialogs.fileAnswers.push_back(QString::fromStdString(dir / "rvt.ini"));
     f1().BitBtn3->click();
     ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
     EXPECT_EQ(ReadBytes(dir / "rvt.ini"), kFreshFile);
-    EXPECT_EQ(f1().FileChosen, 1);
+    EXPECT_EQ(doc().FileChosen, 1);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -235,6 +253,7 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
     EXPECT_TRUE(f2().isVisible());
     EXPECT_FALSE(f1().isEnabled());
     EXPECT_TRUE(f3().isEnabled());
+    EXPECT_EQ(f2().windowHandle()->transientParent(), f1().windowHandle());
     EXPECT_TRUE(f2().SpeedButton1->isEnabled());
     // Centred over the main window.
     EXPECT_EQ(f2().frameGeometry().center().x() / 4, f1().frameGeometry().center().x() / 4);
@@ -249,15 +268,22 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
     QTest::mouseClick(f2().SpeedButton1, Qt::LeftButton);
     EXPECT_FALSE(f2().isVisible());
     EXPECT_TRUE(f1().isEnabled());
-    EXPECT_EQ(f1().Player.PlayerKind, 1);
-    EXPECT_EQ(f1().Player.FullScreen, 1);
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().Player.PlayerKind, 1);
+    EXPECT_EQ(doc().Player.FullScreen, 1);
+    EXPECT_EQ(doc().FileChosen, 0);
 
     // It can be shown again.
     f1().BitBtn6->click();
     EXPECT_TRUE(f2().isVisible());
     EXPECT_FALSE(f1().isEnabled());
     f2().SpeedButton1->click();
+    EXPECT_TRUE(f1().isEnabled());
+
+    // Closed another way (the window manager's close, Alt+F4): the same.
+    f1().BitBtn6->click();
+    EXPECT_FALSE(f1().isEnabled());
+    f2().close();
+    EXPECT_FALSE(f2().isVisible());
     EXPECT_TRUE(f1().isEnabled());
 }
 

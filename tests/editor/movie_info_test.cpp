@@ -1,8 +1,10 @@
 // The movie information window: layout, the disc-count check, the
 // "Disable informations" box, showing and hiding.
 #include <QTest>
+#include <QWindow>
 
 #include "EditorFixture.h"
+#include "editor/Controls.h"
 #include "editor/EditorRules.h"
 
 namespace rvt::editor::test {
@@ -71,8 +73,8 @@ class DiscCountTest : public EditorTest, public ::testing::WithParamInterface<Di
 
 TEST_P(DiscCountTest, ChecksAfterEveryEditAndCorrectsNothing) {
     const DiscCase& c = GetParam();
-    f3().SetTextBytes(TForm3::DiscNumberText, c.number);
-    f3().SetTextBytes(TForm3::DiscCountText, c.count);
+    ShowText(f3().ComboBox1, QString::fromLatin1(c.number));
+    ShowText(f3().ComboBox3, QString::fromLatin1(c.count));
     f3().show();
     QComboBox* box = c.typeIntoCount ? f3().ComboBox3 : f3().ComboBox1;
     TypeInto(box->lineEdit(), QString::fromLatin1(c.typed));
@@ -98,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
-    f3().SetTextBytes(TForm3::DiscNumberText, "3");
-    f3().SetTextBytes(TForm3::DiscCountText, "1");
+    ShowText(f3().ComboBox1, QStringLiteral("3"));
+    ShowText(f3().ComboBox3, QStringLiteral("1"));
     f3().ComboBox3->lineEdit()->end(false);
     QTest::keyClick(f3().ComboBox3->lineEdit(), Qt::Key_0);  // "10" passes
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // Picking items with the arrow keys: "5" for the number while the count is "4".
-    f3().SetTextBytes(TForm3::DiscCountText, "4");
+    ShowText(f3().ComboBox3, QStringLiteral("4"));
     {
         const QSignalBlocker block(f3().ComboBox1);
         f3().ComboBox1->setCurrentIndex(3);
@@ -116,10 +118,31 @@ TEST_F(EditorTest, DiscCountCheckAlsoRunsOnAPickedItemAndOnEveryKeystroke) {
     EXPECT_EQ(dialogs.boxes[0].text, QString::fromLatin1(kDiscCountMessage));
 }
 
+TEST_F(EditorTest, TypingANumberThatIsAnItemShowsTheMessageOnce) {
+    ShowText(f3().ComboBox3, QStringLiteral("4"));
+    f3().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f3()));
+    // A real box takes the focus from the field while it is shown.
+    dialogs.onBox = [this](const platform::FakeDialogs::Box&) { f3().Edit1->setFocus(); };
+    TypeInto(f3().ComboBox1->lineEdit(), QStringLiteral("5"));
+    EXPECT_FALSE(f3().ComboBox1->lineEdit()->hasFocus());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, QString::fromLatin1(kDiscCountMessage));
+}
+
+TEST_F(EditorTest, APickedBitrateShowsItsStartAndIsSelected) {
+    f3().show();
+    QTest::keyClick(f3().ComboBox2, Qt::Key_Down);
+    QLineEdit* e = f3().ComboBox2->lineEdit();
+    EXPECT_EQ(e->text(), QStringLiteral("320 kBit/s, Stereo (39 KB/s)"));
+    EXPECT_EQ(e->cursorPosition(), 0);
+    EXPECT_EQ(e->selectedText(), e->text());
+}
+
 TEST_F(EditorTest, DisableInformationsBoxSetsLineTen) {
     EXPECT_EQ(LineOf(SaveAs(), 10), "0");
     QTest::mouseClick(f3().CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(f1().InfoDisabled, 1);
+    EXPECT_EQ(doc().InfoDisabled, 1);
     EXPECT_EQ(LineOf(SaveAs(), 10), "1");
     QTest::mouseClick(f3().CheckBox1, Qt::LeftButton);
     EXPECT_EQ(LineOf(SaveAs(), 10), "0");
@@ -130,6 +153,8 @@ TEST_F(EditorTest, MovieInformationWindowShowsHidesAndKeepsItsValues) {
     f1().BitBtn12->click();
     EXPECT_TRUE(f3().isVisible());
     EXPECT_TRUE(f1().isEnabled());
+    // It belongs to the main window, which the window manager keeps it above.
+    EXPECT_EQ(f3().windowHandle()->transientParent(), f1().windowHandle());
     // Centred over the main window, and not moved by a second click.
     const QPoint placed = f3().pos();
     EXPECT_NEAR(f3().frameGeometry().center().x(), f1().frameGeometry().center().x(), 2);

@@ -62,8 +62,8 @@ TEST_P(PlayerSettingsTest, ControlsAndSavedLinesFollowTheRules) {
     EXPECT_EQ((BoxState{f1().CheckBox2->isEnabled(), f1().CheckBox2->isChecked()}), c.box2);
     EXPECT_EQ(f1().Edit6->isEnabled(), c.pathEnabled);
     EXPECT_EQ(f1().BitBtn11->isEnabled(), c.pathEnabled);
-    EXPECT_EQ(f1().Player.PlayerKind, c.playerKind);
-    EXPECT_EQ(f1().Player.FullScreen, c.fullScreen);
+    EXPECT_EQ(doc().Player.PlayerKind, c.playerKind);
+    EXPECT_EQ(doc().Player.FullScreen, c.fullScreen);
 
     const std::string saved = SaveAs();
     EXPECT_EQ(LineOf(saved, 8), std::to_string(c.playerKind));
@@ -112,8 +112,8 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     EXPECT_FALSE(shown.save);
     EXPECT_EQ(shown.options.filter, QStringLiteral("ini|*.ini|all|*.*"));
     EXPECT_EQ(shown.options.filterIndex, 2);
-    EXPECT_EQ(f1().FileChosen, 1);
-    EXPECT_EQ(f1().DescriptorPath, QString::fromStdString(dir / "in.ini"));
+    EXPECT_EQ(doc().FileChosen, 1);
+    EXPECT_EQ(doc().DescriptorPath, QString::fromStdString(dir / "in.ini"));
 
     const std::pair<QString, const char*> fields[] = {
         {f1().Edit1->text(), "Title"},         {f1().Edit2->text(), "Video\\v.avi"},
@@ -126,7 +126,14 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     };
     for (const auto& [text, expected] : fields) EXPECT_EQ(text, QString::fromLatin1(expected));
     EXPECT_TRUE(f3().CheckBox1->isChecked());
-    EXPECT_EQ(f1().InfoDisabled, 1);
+    // Every field shows the start of its text: a field scrolls to its cursor.
+    for (const auto* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f3())}) {
+        for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
+            EXPECT_EQ(e->cursorPosition(), 0) << e->parent()->objectName().toStdString() << " "
+                                              << e->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(doc().InfoDisabled, 1);
 
     // Save goes back into the opened file, without a dialog.
     WriteBytes(dir / "in.ini", "overwritten");
@@ -145,7 +152,7 @@ TEST_F(EditorTest, LineTenChecksTheBoxWhenTheLauncherWouldReadOne) {
         Open(Descriptor("1", "1", line));
         EXPECT_TRUE(dialogs.boxes.empty());
         EXPECT_EQ(f3().CheckBox1->isChecked(), on);
-        EXPECT_EQ(f1().InfoDisabled, on ? 1 : 0);
+        EXPECT_EQ(doc().InfoDisabled, on ? 1 : 0);
         const std::string saved = SaveAs();
         EXPECT_EQ(LineOf(saved, 10), on ? "1" : "0");
         // A blank line 10 shifts nothing.
@@ -175,8 +182,8 @@ TEST_F(EditorTest, OpenShorterFileCompletesWithEmptyAndZeroValues) {
     Open(Lines({"T", "V", "F", "B", "Th", "P", "C"}));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(f1().Edit7->text(), QStringLiteral("C"));
-    EXPECT_EQ(f1().Player.PlayerKind, 0);
-    EXPECT_EQ(f1().Player.FullScreen, 0);
+    EXPECT_EQ(doc().Player.PlayerKind, 0);
+    EXPECT_EQ(doc().Player.FullScreen, 0);
     EXPECT_EQ(f3().ComboBox2->currentText(), QString());
     // Kind 0: options untouched.
     EXPECT_TRUE(f1().RadioButton2->isChecked());
@@ -204,19 +211,23 @@ TEST_P(OpenFailureTest, StopsAtTheFailingLineAndKeepsWhatWasFilled) {
     // Lines before the failure are in, the failing integer and all after it are not.
     EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Title"));
     EXPECT_EQ(f1().Edit7->text(), QStringLiteral("Codec\\setup.exe"));
-    EXPECT_EQ(f1().Player.PlayerKind, c.playerKind);
-    EXPECT_EQ(f1().Player.FullScreen, c.fullScreen);
+    EXPECT_EQ(doc().Player.PlayerKind, c.playerKind);
+    EXPECT_EQ(doc().Player.FullScreen, c.fullScreen);
     EXPECT_FALSE(f3().CheckBox1->isChecked());
     EXPECT_EQ(f3().Edit1->text(), QString());
     EXPECT_EQ(f3().ComboBox1->currentText(), QStringLiteral("1"));
     // The player settings were not shown for the partial read.
     EXPECT_TRUE(f1().RadioButton2->isChecked());
     EXPECT_FALSE(f1().Edit6->isEnabled());
-    // The name was taken: Save writes there without asking.
-    EXPECT_EQ(f1().FileChosen, 1);
+    // The file that failed is not the target of Save: with no file chosen
+    // before, Save asks for a name (cancelled here), and Enter in a field too.
+    EXPECT_EQ(doc().FileChosen, 0);
+    EXPECT_TRUE(doc().DescriptorPath.isEmpty());
     f1().BitBtn3->click();
-    EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
-    EXPECT_EQ(LineOf(ReadBytes(dir / "in.ini"), 1), "Title");
+    QTest::keyClick(f1().Edit1, Qt::Key_Return);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 3u);
+    EXPECT_TRUE(dialogs.fileDialogs[1].save && dialogs.fileDialogs[2].save);
+    EXPECT_EQ(ReadBytes(dir / "in.ini"), Descriptor(c.line8, c.line9, "1", "7 of 9"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OpenFailureTest,
@@ -236,13 +247,13 @@ TEST_F(EditorTest, OpenOfAMissingFileReportsItAndALaterSaveCreatesIt) {
 
 TEST_F(EditorTest, CancelledDialogsKeepTheChosenName) {
     f1().BitBtn4->click();  // open cancelled
-    EXPECT_EQ(f1().FileChosen, 0);
+    EXPECT_EQ(doc().FileChosen, 0);
     EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Moviename"));
 
     SaveAs("first.ini");
     f1().BitBtn5->click();  // save as cancelled: the earlier name stays
     f1().BitBtn4->click();  // open cancelled
-    EXPECT_EQ(f1().DescriptorPath, QString::fromStdString(dir / "first.ini"));
+    EXPECT_EQ(doc().DescriptorPath, QString::fromStdString(dir / "first.ini"));
     std::filesystem::remove(dir / "first.ini");
     f1().BitBtn3->click();
     EXPECT_EQ(ReadBytes(dir / "first.ini"), kFreshFile);
@@ -351,6 +362,7 @@ TEST_P(RoundTripTest, TheLauncherReadsTheValuesEntered) {
     const RoundTripCase& c = GetParam();
     if (c.openOther) {
         Open(Descriptor("3", "1"));
+        f1().Edit6->end(false);
         QTest::keyClicks(f1().Edit6, QStringLiteral("2"));  // "player.exe2"
     }
     TypeInto(f1().Edit1, QString::fromUtf8(c.title));

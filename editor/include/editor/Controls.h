@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <vector>
 
+#include "editor/EditorDocument.h"
 #include "platform/Colours.h"
 
 class QWidget;
@@ -52,6 +54,23 @@ QLabel* MakeImage(QWidget* parent, const char* name, QRect r, const QString& res
 
 // Sets the text of an editable combo box from code (no change handler runs).
 void SetComboText(QComboBox* box, const QString& text);
+
+// One text control of a window and the document text it shows.
+struct TextControl {
+    TextSlot slot;
+    QWidget* control;  // an edit field or an editable combo box
+};
+
+// The text of an edit field or an editable combo box.
+QString TextOf(const QWidget* control);
+// Fills an edit field or an editable combo box from code: no change handler
+// runs, and the field shows the start of the text, however long it is.
+void ShowText(QWidget* control, const QString& text);
+
+// Walking a window's table: shows the document's texts of `line` (of every
+// line when 0), or hands the controls' texts to the document.
+void ShowTexts(const std::vector<TextControl>& table, const EditorDocument& document, int line = 0);
+void StoreTexts(const std::vector<TextControl>& table, EditorDocument& document);
 
 // The editor's pictures live in its resources; call before using them.
 void InitEditorResources();

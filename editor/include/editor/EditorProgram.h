@@ -1,6 +1,7 @@
 #pragma once
-// The editor's three windows, created in the designed order: main, about,
-// movie information.
+// The editor: its document and its three windows, created in the designed
+// order: main, about, movie information.
+#include "editor/EditorDocument.h"
 #include "editor/Form1.h"
 #include "editor/Form2.h"
 #include "editor/Form3.h"
@@ -10,9 +11,10 @@ namespace rvt::editor {
 struct EditorProgram {
     EditorProgram();
 
-    TForm1 form1;
-    TForm2 form2{form1};
-    TForm3 form3{form1};
+    EditorDocument document;
+    TForm1 form1{document};
+    TForm2 form2;
+    TForm3 form3{document};
 };
 
 }  // namespace rvt::editor

@@ -2,9 +2,12 @@
 // The editor's open and save dialogs. Each remembers the name last chosen in
 // it and proposes it next time; all of them run through the dialogs service.
 #include <QString>
+#include <string>
 
+#include "editor/PathRule.h"
 #include "platform/Dialogs.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace rvt::editor {
@@ -22,6 +25,11 @@ public:
     platform::FileDialogOptions Options;
     QString FileName;
 };
+
+// Shows `dialog` and puts the picked file into `target`, relative to
+// `startDir` where it lies inside it.
+void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
+              QWidget* parent);
 
 // The program's title where none is set: the program file's name up to its
 // first dot, every character after the first in lower case.

@@ -2,12 +2,12 @@
 // The editor's main window: every descriptor item except the movie
 // information, the player settings, and the file commands.
 #include <QWidget>
-#include <array>
 #include <string>
+#include <vector>
 
-#include "editor/DescriptorText.h"
+#include "editor/Controls.h"
+#include "editor/EditorDocument.h"
 #include "editor/FileDialogs.h"
-#include "editor/PathRule.h"
 #include "editor/PlayerSettings.h"
 
 class QAbstractButton;
@@ -19,30 +19,22 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace rvt {
-struct EditorDescriptor;
-}
-
 namespace rvt::editor {
 
 class TForm2;
 class TForm3;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public DocumentView {
     Q_OBJECT
 public:
-    TForm1();
+    explicit TForm1(EditorDocument& document);
+    ~TForm1() override;
+
+    EditorDocument& Document;
 
     // The other two windows; set by the program entry once they exist.
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
-
-    // The editor's module-level values.
-    std::string StartDir;  // local bytes, no trailing "/" except for "/"
-    PlayerSettings Player;  // PlayerKind, FullScreen and the option controls
-    std::int32_t InfoDisabled = 0;
-    std::int32_t FileChosen = 0;
-    QString DescriptorPath;
 
     QWidget* ToolBar1;
     QWidget* ToolButton1;
@@ -94,8 +86,8 @@ public:
     TFileDialog OpenDialog3;
     TFileDialog OpenDialog4;
 
-    // Where the texts of Edit1 to Edit7 came from.
-    std::array<DescriptorText, 7> EditOrigin;
+    // The descriptor lines this window shows, in line order.
+    std::vector<TextControl> Texts;
 
     // Handlers; the controls call them through the platform guard.
     void FormCreate();
@@ -116,8 +108,10 @@ public:
     void CheckBox1Click();
     void CheckBox2Click();
 
-    // Shows Player on the option controls.
-    void ShowPlayerSettings();
+    // The document's side.
+    void ShowLine(int line) override;
+    void ShowPlayerSettings() override;  // Document.Player on the option controls
+    void StoreTexts() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -126,13 +120,6 @@ protected:
 private:
     void BuildControls();
     void Wire(QAbstractButton* b, void (TForm1::*handler)());
-    void SetEditBytes(int index, std::string bytes);
-    void ShowLine(const EditorDescriptor& d, int line);
 };
-
-// Shows `dialog` and puts the picked file into `target`, relative to
-// `startDir` where it lies inside it.
-void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
-              QWidget* parent);
 
 }  // namespace rvt::editor

@@ -8,12 +8,10 @@ class QToolButton;
 
 namespace rvt::editor {
 
-class TForm1;
-
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1& main);
+    TForm2();
 
     QLabel* Image1;
     QLabel* Label2;
@@ -23,8 +21,13 @@ public:
 
     void SpeedButton1Click();
 
-private:
-    TForm1& main_;
+signals:
+    // The window was closed: by "Close", or by the window manager (Alt+F4
+    // reaches a window without a frame too). The main window is enabled again.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace rvt::editor

@@ -1,9 +1,10 @@
 #pragma once
 // The movie information window: descriptor lines 10 to 16.
 #include <QWidget>
-#include <array>
+#include <vector>
 
-#include "editor/DescriptorText.h"
+#include "editor/Controls.h"
+#include "editor/EditorDocument.h"
 #include "editor/FileDialogs.h"
 
 class QCheckBox;
@@ -15,12 +16,13 @@ class QPushButton;
 
 namespace rvt::editor {
 
-class TForm1;
-
-class TForm3 : public QWidget {
+class TForm3 : public QWidget, public DocumentView {
     Q_OBJECT
 public:
-    explicit TForm3(TForm1& main);
+    explicit TForm3(EditorDocument& document);
+    ~TForm3() override;
+
+    EditorDocument& Document;
 
     QLabel* Image1;
     QFrame* Bevel1;
@@ -46,22 +48,13 @@ public:
 
     TFileDialog OpenDialog1;
 
-    // The texts this window hands to the save command, in line order; line 15
-    // is two of them, the disc number and the disc count.
-    enum Text {
-        PlayLengthText,
-        LanguageText,
-        BitrateText,
-        DirectorText,
-        DiscNumberText,
-        DiscCountText,
-        DescriptionText,
-        TextCount
-    };
-    std::array<DescriptorText, TextCount> Origin;
-    QString CurrentText(Text t) const;
-    // Fills a control from the open command (no change handler runs).
-    void SetTextBytes(Text t, std::string bytes);
+    // The descriptor lines this window shows, in line order. Line 10 is the
+    // "Disable informations" box, which follows Document.InfoDisabled.
+    std::vector<TextControl> Texts;
+
+    // The document's side.
+    void ShowLine(int line) override;
+    void StoreTexts() override;
 
     void BitBtn2Click();
     void CheckBox1Click();
@@ -74,7 +67,6 @@ protected:
 
 private:
     void DiscCountCheck();
-    TForm1& main_;
 };
 
 }  // namespace rvt::editor

@@ -15,14 +15,16 @@ struct BoxState {
 
 class PlayerSettings {
 public:
-    std::int32_t PlayerKind = 1;
-    std::int32_t FullScreen = 1;
+    // Lines 8 and 9; the document gives them their start values.
+    std::int32_t PlayerKind = 0;
+    std::int32_t FullScreen = 0;
     PlayerOption Selected = PlayerOption::Mediaplayer;
     BoxState CheckBox1;   // "fullscreen" (MicroDVD)
     BoxState CheckBox2;   // "fullscreen (Mediap. <7)"
     bool PathEnabled = false;  // "Path:" field and its "..." button
 
-    // The designed start: Mediaplayer selected, both boxes disabled and checked.
+    // The designed start of the controls: Mediaplayer selected, both boxes
+    // disabled and checked.
     void Reset();
 
     void ApplyMediaplayerOption();
