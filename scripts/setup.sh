@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev libxtst-dev libxrandr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
+  dbus mpv mpv-mpris
   fonts-dejavu-core fonts-liberation fonts-comic-neue
 )
 
