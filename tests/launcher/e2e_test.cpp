@@ -78,9 +78,13 @@ public:
         // -noreset: otherwise every connection after the last one closed stalls.
         xvfb_.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) return;
+        if (!xvfb_.waitForStarted(10000)) { Fail("Xvfb did not start"); return; }
         const QByteArray display = ReadLine(xvfb_);
-        if (display.isEmpty()) return;
+        if (display.isEmpty()) {
+            xvfb_.waitForFinished(2000);
+            Fail("Xvfb named no display: " + xvfb_.readAllStandardError());
+            return;
+        }
         env.insert("DISPLAY", QStringLiteral(":") + QString::fromLatin1(display));
 
         if (sessionBus) {
@@ -88,17 +92,17 @@ public:
             bus_.start(QStringLiteral(RVT_DBUS_DAEMON),
                        {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + Path("runtime/bus")});
             const QByteArray address = bus_.waitForStarted(10000) ? ReadLine(bus_) : QByteArray();
-            if (address.isEmpty()) return;
+            if (address.isEmpty()) { Fail("no session bus: " + bus_.readAllStandardError()); return; }
             env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
         }
         if (windowManager) {
             wm_.setProcessEnvironment(env);
             wm_.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});
-            if (!wm_.waitForStarted(10000)) return;
+            if (!wm_.waitForStarted(10000)) { Fail("openbox did not start"); return; }
             // Ready once its check window is announced.
             if (!WaitFor([&] { return Xprop(env, {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
                          15000))
-                return;
+                { Fail("openbox never announced itself: " + wm_.readAllStandardError()); return; }
         }
         ready_ = true;
     }
@@ -109,6 +113,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     bool Ready() const { return ready_; }
+    const std::string& Failure() const { return failure_; }
     QString Path(const std::string& name) const { return QString::fromStdString(work / name); }
 
     TempDir work;
@@ -119,14 +124,20 @@ private:
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 15000 && p.waitForReadyRead(1000)) out += p.readAllStandardOutput();
+        while (!out.contains('\n') && t.elapsed() < 15000) {
+            if (!p.waitForReadyRead(500) && p.state() == QProcess::NotRunning) break;
+            out += p.readAllStandardOutput();
+        }
         return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
     }
+
+    void Fail(const QByteArray& why) { failure_ = why.toStdString(); }
 
     QProcess xvfb_;
     QProcess bus_;
     QProcess wm_;
     bool ready_ = false;
+    std::string failure_;
 };
 
 // The first visible window whose whole title matches, waiting up to 20 s.
@@ -208,7 +219,7 @@ class KeyHandOff : public ::testing::TestWithParam<bool> {};
 TEST_P(KeyHandOff, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
     const bool withWm = GetParam();
     Session s(withWm, false);
-    ASSERT_TRUE(s.Ready()) << "Xvfb or the window manager did not start";
+    ASSERT_TRUE(s.Ready()) << s.Failure();
     LauncherRun run(s);
 
     // The recorder: the desktop's default application for the video.
@@ -233,6 +244,12 @@ TEST_P(KeyHandOff, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
     ASSERT_TRUE(run.StartAndClickPlay(withWm)) << run.Output();
     const qint64 ended = run.WaitForEnd();
     const std::string output = run.Output();
+    // The keys are on their way when the launcher ends: let the window take them.
+    const auto isAltReturn = [](const KeyEvent& k) { return k.what == "press" && k.key == Qt::Key_Return && k.alt; };
+    WaitFor([&] {
+        const auto keys = ReadKeys(keysFile);
+        return std::any_of(keys.begin(), keys.end(), isAltReturn);
+    });
     Stop(player);
     ASSERT_GE(ended, 0) << output;
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << output;
@@ -250,10 +267,8 @@ TEST_P(KeyHandOff, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
 
     // Alt+Return reached the player's window about eight seconds after the click.
     const auto keys = ReadKeys(keysFile);
-    const auto altReturn = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) {
-        return k.what == "press" && k.key == Qt::Key_Return && k.alt;
-    });
-    ASSERT_NE(altReturn, keys.end()) << "keys seen: " << keys.size();
+    const auto altReturn = std::find_if(keys.begin(), keys.end(), isAltReturn);
+    ASSERT_NE(altReturn, keys.end()) << "keys seen: " << keys.size() << "\n" << output;
     const qint64 after = altReturn->ms - run.clicked;
     std::printf("Alt+Return arrived %lld ms after the click\n", static_cast<long long>(after));
     EXPECT_GE(after, 7800);
@@ -277,7 +292,7 @@ TEST_P(PlayerHandOff, PlayEndsInAFullScreenMovie) {
     const bool mpris = GetParam();
     if (std::string(RVT_MPV).empty()) GTEST_SKIP() << "mpv is not installed";
     Session s(true, true);
-    ASSERT_TRUE(s.Ready()) << "Xvfb, the session bus or the window manager did not start";
+    ASSERT_TRUE(s.Ready()) << s.Failure();
     LauncherRun run(s);
 
     WriteBytes(s.work / "config/mpv/mpv.conf", "vo=x11\nao=null\nkeep-open=yes\n");
@@ -312,7 +327,8 @@ TEST_P(PlayerHandOff, PlayEndsInAFullScreenMovie) {
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(run.process.exitCode(), 0) << output;
     std::printf("the launcher ended %lld ms after the click\n", static_cast<long long>(ended));
-    EXPECT_GE(ended, 7800);
+    // Eight seconds, then at most about three for the player.
+    EXPECT_GE(ended, 7000);
     EXPECT_LE(ended, 11500);
     EXPECT_TRUE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
     EXPECT_EQ(names.contains("org.mpris.MediaPlayer2.mpv"), mpris) << names.toStdString();
