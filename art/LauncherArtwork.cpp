@@ -308,7 +308,7 @@ QImage DrawBackCover() {
     p.setPen(QColor(0x00, 0xFF, 0x00));
     p.setFont(SansFont(12, true));
     p.drawText(QRect(28, 400, 337, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Running time 0:00:06  \u2022  English  \u2022  128 kbit/s"));
+               QStringLiteral("Running time 0:00:32  \u2022  English  \u2022  128 kbit/s"));
     p.setPen(QColor(0xB0, 0xB8, 0xD0));
     p.setFont(SansFont(11));
     p.drawText(QRect(28, 430, 337, 40), Qt::AlignLeft | Qt::TextWordWrap,

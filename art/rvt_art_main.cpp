@@ -59,10 +59,13 @@ void WriteDisc(const QString& dir) {
     WriteFileBytes(In(dir, "thumb.jpg"), EncodeJpeg(DrawThumbnail(), 85));
     WriteFileBytes(In(dir, "Covers/front.jpg"), EncodeJpeg(DrawFrontCover(), 85));
     WriteFileBytes(In(dir, "Covers/back.gif"), EncodeGif(DrawBackCover()));
-    constexpr int kFps = 6;
-    constexpr int kSeconds = 6;
+    // Long enough that a player still shows it when the launcher hands it
+    // over (eight seconds after Play), small enough for the tree: a slow beam
+    // at two frames a second.
+    constexpr int kFps = 2;
+    constexpr int kSeconds = 32;
     MjpegAviWriter avi(160, 120, kFps);
-    for (int i = 0; i < kFps * kSeconds; ++i) avi.AddFrame(EncodeJpeg(DrawVideoFrame(i, kFps * kSeconds), 50));
+    for (int i = 0; i < kFps * kSeconds; ++i) avi.AddFrame(EncodeJpeg(DrawVideoFrame(i, kFps * kSeconds), 40));
     WriteFileBytes(In(dir, "Video/lighthouse.avi"), avi.Finish());
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/Form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -39,7 +40,11 @@ TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, v
 }  // namespace
 
 TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& services, const LauncherOptions& options)
-    : QWidget(nullptr), movieDescriptor_(movieDescriptor), services_(services) {
+    : QWidget(nullptr),
+      movieDescriptor_(movieDescriptor),
+      services_(services),
+      fullScreenLimits_(options.fullScreenLimits),
+      fullScreenClock_(options.fullScreenClock) {
     setObjectName(QStringLiteral("Form1"));
     // A fixed single border with a title bar and no border icons.
     platform::SetWindowFrame(this, platform::WindowFrame::FixedNoButtons);
@@ -132,7 +137,9 @@ void TForm1::EzRgnBtn4Click() { emit AboutClicked(); }
 void TForm1::EzRgnBtn5Click() { close(); }
 
 void TForm1::EzRgnBtn6Click() {
-    if (auto message = PlayMovie(movieDescriptor_, services_.Shell()))
+    // Which windows were there before the player's, for the full-screen step.
+    if (movieDescriptor_.FullScreen == 1 && !Timer1->isActive()) SnapshotWindows(services_.Windows(), playRecord_);
+    if (auto message = PlayMovie(movieDescriptor_, services_.Shell(), &playRecord_))
         services_.Dialogs().ShowBox(this, platform::BoxKind::Plain, *message);
     // A hand-off that ran inside the message box has ended the program.
     if (closed_) return;
@@ -142,8 +149,17 @@ void TForm1::EzRgnBtn6Click() {
 
 void TForm1::Timer1Timer() {
     HandOffToMediaPlayer(services_.Windows(), [] { platform::ProcessMessages(); });
+    if (movieDescriptor_.FullScreen == 1) HandOffFullScreen();
     close();
     Timer1->stop();
+}
+
+void TForm1::HandOffFullScreen() {
+    // From the user's view the launcher has closed now, as it always did.
+    emit HandingOverToPlayer();
+    launcher::FullScreenHandOff(services_.Players(), services_.Windows(), services_.Shell(), playRecord_,
+                                QCoreApplication::applicationPid(), fullScreenLimits_, fullScreenClock_)
+        .Run();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "launcher/Launcher.h"
 
+#include <QApplication>
+
 #include "launcher/Form1.h"
 #include "launcher/Form2.h"
 #include "launcher/Form3.h"
@@ -37,6 +39,7 @@ TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& 
     // However the about window was closed, before it hides.
     QObject::connect(Form3, &TForm3::Closed, Form1, [this] { Form1->setEnabled(true); });
     QObject::connect(Form1, &TForm1::FirstPainted, Form4, [this] { Form4->DescriptionBox(); });
+    QObject::connect(Form1, &TForm1::HandingOverToPlayer, Form1, [this] { HideAll(); });
 }
 
 TLauncher::~TLauncher() {
@@ -63,6 +66,11 @@ void TLauncher::ShowMovieInformation() {
         Form4->show();
         Form4->activateWindow();
     });
+}
+
+void TLauncher::HideAll() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->hide();
 }
 
 void TLauncher::ShowAbout() {

@@ -1,9 +1,11 @@
 #include "launcher/LauncherLogic.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "descriptor/TextCodec.h"
 #include "descriptor/TextFile.h"
+#include "launcher/FullScreenHandOff.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
@@ -54,13 +56,31 @@ std::vector<platform::PictureRequest> StartupPictures() {
     return pictures;
 }
 
-std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell) {
+namespace {
+// Notes what a successful open started, for the full-screen hand-off.
+void NoteStarted(platform::IShell& shell, PlayRecord* record) {
+    if (!record) return;
+    if (const platform::ProcessId pid = shell.LastStartedProcess())
+        record->started.push_back(pid);
+    else
+        record->startedUnknown = true;
+}
+}  // namespace
+
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record) {
+    if (record && record->moviePath.empty() && platform::FileExists(d.VideoFile)) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(platform::ResolvePath(d.VideoFile), ec);
+        if (!ec) record->moviePath = absolute.string();
+    }
     if (d.PlayerKind == 1) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document)))
             return QString::fromLatin1(kVideoMissingText);
+        NoteStarted(shell, record);
     } else if (d.PlayerKind == 3) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
             return QString::fromLatin1(kPlayerMissingText);
+        NoteStarted(shell, record);
     }
     return std::nullopt;
 }
@@ -69,10 +89,11 @@ void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::functio
     const platform::WindowId player = windows.FindWindowByTitle(kMediaPlayerTitle);
     windows.SetForegroundWindow(player);  // fails harmlessly when there is none
     if (processMessages) processMessages();
-    windows.KeybdEvent(platform::VK_MENU, false);
-    windows.KeybdEvent(platform::VK_RETURN, false);
-    windows.KeybdEvent(platform::VK_RETURN, true);
-    windows.KeybdEvent(platform::VK_MENU, true);
+    if (player == 0) return;
+    windows.KeybdEvent(player, platform::VK_MENU, false);
+    windows.KeybdEvent(player, platform::VK_RETURN, false);
+    windows.KeybdEvent(player, platform::VK_RETURN, true);
+    windows.KeybdEvent(player, platform::VK_MENU, true);
 }
 
 namespace {

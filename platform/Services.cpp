@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Dialogs.h"
+#include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
 
@@ -43,6 +44,13 @@ IDesktopWindows& Services::Windows() const
     return *windows;
 }
 
+IMediaPlayers& Services::Players() const
+{
+    if (!players)
+        Missing("media players");
+    return *players;
+}
+
 Services& Platform()
 {
     static Services services;
@@ -54,7 +62,8 @@ void UseRealServices()
     static QtDialogs dialogs;
     static RealShell shell;
     static X11DesktopWindows windows;
-    Platform() = Services{&dialogs, &shell, &windows};
+    static MprisPlayers players;
+    Platform() = Services{&dialogs, &shell, &windows, &players};
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(); }

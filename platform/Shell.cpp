@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "platform/Files.h"
 
@@ -68,6 +69,22 @@ bool WriteAll(int fd, const void* data, size_t n)
     return true;
 }
 
+// Reads exactly `n` bytes; false at the end of the pipe before that.
+bool ReadAll(int fd, void* data, size_t n)
+{
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsNativeExecutable(const std::string& path)
@@ -89,7 +106,7 @@ bool IsNativeExecutable(const std::string& path)
     return n >= 2 && head[0] == '#' && head[1] == '!';
 }
 
-int SpawnDetached(const std::string& path)
+int SpawnDetached(const std::string& path, ProcessId* started)
 {
     // Everything the children need is prepared before fork: after it only
     // async-signal-safe calls are allowed.
@@ -114,10 +131,15 @@ int SpawnDetached(const std::string& path)
         const pid_t child = ::fork();
         if (child < 0) {
             const int err = errno;
+            const pid_t none = -1;
+            WriteAll(errPipe[1], &none, sizeof none);
             WriteAll(errPipe[1], &err, sizeof err);
             ::_exit(1);
         }
         if (child == 0) {
+            // Our id first; an exec failure's errno after it.
+            const pid_t self = ::getpid();
+            WriteAll(errPipe[1], &self, sizeof self);
             ::setsid();
             sigset_t none;
             ::sigemptyset(&none);
@@ -139,15 +161,21 @@ int SpawnDetached(const std::string& path)
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    // The pipe closes on a successful exec; otherwise it carries errno.
+    // The pipe carries the program's id, then closes on a successful exec;
+    // otherwise errno follows.
+    pid_t child = 0;
     int childErr = 0;
-    ssize_t n;
-    do {
-        n = ::read(errPipe[0], &childErr, sizeof childErr);
-    } while (n < 0 && errno == EINTR);
+    const bool gotChild = ReadAll(errPipe[0], &child, sizeof child);
+    const bool failed = ReadAll(errPipe[0], &childErr, sizeof childErr);
     ::close(errPipe[0]);
-    if (n == sizeof childErr)
+    if (!gotChild)
+        return kShellOutOfResources;
+    if (failed)
         return CodeFromErrno(childErr);
+    if (child <= 0)
+        return kShellOutOfResources;
+    if (started)
+        *started = ProcessId(child);
     return kShellStarted;
 }
 
@@ -156,27 +184,44 @@ int SpawnDetached(const std::string& path)
 struct GioCalls {
     gboolean (*launchDefaultForUri)(const char*, GAppLaunchContext*, GError**) = nullptr;
     GQuark (*ioErrorQuark)() = nullptr;
+    GAppLaunchContext* (*launchContextNew)() = nullptr;
+    gulong (*signalConnectData)(gpointer, const gchar*, GCallback, gpointer, GClosureNotify, GConnectFlags) = nullptr;
+    void (*objectUnref)(gpointer) = nullptr;
 };
 
 const GioCalls* Gio()
 {
     static const GioCalls calls = [] {
         GioCalls c;
-        // Kept loaded for the life of the program.
+        // Kept loaded for the life of the program. GObject comes with it.
         void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib)
             return c;
         c.launchDefaultForUri = reinterpret_cast<decltype(c.launchDefaultForUri)>(
             ::dlsym(lib, "g_app_info_launch_default_for_uri"));
         c.ioErrorQuark = reinterpret_cast<decltype(c.ioErrorQuark)>(::dlsym(lib, "g_io_error_quark"));
-        if (!c.launchDefaultForUri || !c.ioErrorQuark)
+        c.launchContextNew =
+            reinterpret_cast<decltype(c.launchContextNew)>(::dlsym(lib, "g_app_launch_context_new"));
+        c.signalConnectData =
+            reinterpret_cast<decltype(c.signalConnectData)>(::dlsym(lib, "g_signal_connect_data"));
+        c.objectUnref = reinterpret_cast<decltype(c.objectUnref)>(::dlsym(lib, "g_object_unref"));
+        if (!c.launchDefaultForUri || !c.ioErrorQuark || !c.launchContextNew || !c.signalConnectData ||
+            !c.objectUnref)
             c = {};
         return c;
     }();
     return calls.launchDefaultForUri ? &calls : nullptr;
 }
 
-int OpenWithDefaultApplication(const std::string& absolutePath)
+// GIO tells the process it spawned for a desktop entry in "launched".
+void OnLaunched(GAppLaunchContext*, GAppInfo*, GVariant* platformData, gpointer started)
+{
+    gint32 pid = 0;
+    if (platformData && g_variant_lookup(platformData, "pid", "i", &pid))
+        *static_cast<ProcessId*>(started) = ProcessId(pid);
+}
+
+int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* started)
 {
     const GioCalls* gio = Gio();
     if (!gio)
@@ -187,10 +232,19 @@ int OpenWithDefaultApplication(const std::string& absolutePath)
         g_clear_error(&err);
         return kShellFileNotFound;
     }
-    const gboolean ok = gio->launchDefaultForUri(uri, nullptr, &err);
+    ProcessId pid = 0;
+    GAppLaunchContext* context = gio->launchContextNew();
+    if (context)
+        gio->signalConnectData(context, "launched", G_CALLBACK(&OnLaunched), &pid, nullptr, GConnectFlags(0));
+    const gboolean ok = gio->launchDefaultForUri(uri, context, &err);
+    if (context)
+        gio->objectUnref(context);
     g_free(uri);
-    if (ok)
+    if (ok) {
+        if (started)
+            *started = pid;
         return kShellStarted;
+    }
     int code = kShellNoAssociation;
     if (err && err->domain == gio->ioErrorQuark()) {
         switch (err->code) {
@@ -207,8 +261,25 @@ int OpenWithDefaultApplication(const std::string& absolutePath)
     return code;
 }
 
+bool RealShell::ProcessRunning(ProcessId pid) const
+{
+    if (pid <= 0)
+        return false;
+    // /proc/<pid>/stat: "pid (comm) state ..."; comm may hold spaces and parentheses.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size())
+        return false;
+    const char state = line[close + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
 int RealShell::ShellOpen(const std::string& storedPath, OpenAs as)
 {
+    lastStarted_ = 0;
     if (storedPath.empty())
         return kShellFileNotFound;
     const std::string resolved = ResolvePath(storedPath);
@@ -219,8 +290,8 @@ int RealShell::ShellOpen(const std::string& storedPath, OpenAs as)
     if (absolute.empty())
         return kShellFileNotFound;
     if (as == OpenAs::Program && IsNativeExecutable(absolute))
-        return SpawnDetached(absolute);
-    return OpenWithDefaultApplication(absolute);
+        return SpawnDetached(absolute, &lastStarted_);
+    return OpenWithDefaultApplication(absolute, &lastStarted_);
 }
 
 }  // namespace rvt::platform

@@ -1,9 +1,11 @@
 #include "platform/X11Windows.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 namespace rvt::platform {
@@ -79,6 +82,10 @@ struct X11DesktopWindows::Impl {
     bool triedOpen = false;
     Atom netClientList = 0, netWmName = 0, utf8String = 0, netActiveWindow = 0;
     Atom netSupported = 0, netSupportingWmCheck = 0;
+    Atom netWmPid = 0, netWmState = 0, netWmStateFullscreen = 0, netWmStateModal = 0;
+    Atom netWmWindowType = 0, netWmWindowTypeNormal = 0;
+    std::set<Atom> standardTypes;  // every window type the conventions name
+    std::set<KeyCode> pressed;     // keys we pressed and have not released
 
     ~Impl()
     {
@@ -103,6 +110,16 @@ struct X11DesktopWindows::Impl {
         netActiveWindow = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
         netSupported = XInternAtom(dpy, "_NET_SUPPORTED", False);
         netSupportingWmCheck = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        netWmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+        netWmState = XInternAtom(dpy, "_NET_WM_STATE", False);
+        netWmStateFullscreen = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
+        netWmStateModal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+        netWmWindowType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+        netWmWindowTypeNormal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+        for (const char* type : {"DESKTOP", "DOCK", "TOOLBAR", "MENU", "UTILITY", "SPLASH", "DIALOG",
+                                 "DROPDOWN_MENU", "POPUP_MENU", "TOOLTIP", "NOTIFICATION", "COMBO", "DND",
+                                 "NORMAL"})
+            standardTypes.insert(XInternAtom(dpy, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str(), False));
         return dpy;
     }
 
@@ -234,6 +251,86 @@ struct X11DesktopWindows::Impl {
         return 0;
     }
 
+    bool HasAtom(Window w, Atom property, Atom value)
+    {
+        std::vector<unsigned char> b;
+        std::vector<unsigned long> atoms;
+        if (!GetProperty(w, property, XA_ATOM, b, atoms))
+            return false;
+        return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
+    }
+
+    // Normal: the first window type it names that we know is the normal one
+    // (or it names none), it is not transient for another window, not modal.
+    bool IsNormal(Window w)
+    {
+        Window owner = 0;
+        {
+            ScopedErrorTrap trap(dpy);
+            if (XGetTransientForHint(dpy, w, &owner) && owner != 0)
+                return false;
+            if (trap.Failed())
+                return false;
+        }
+        if (HasAtom(w, netWmState, netWmStateModal))
+            return false;
+        std::vector<unsigned char> b;
+        std::vector<unsigned long> types;
+        GetProperty(w, netWmWindowType, XA_ATOM, b, types);
+        for (unsigned long t : types)
+            if (standardTypes.count(Atom(t)))
+                return Atom(t) == netWmWindowTypeNormal;
+        return true;
+    }
+
+    // The window's rectangle on the root window, without its frame.
+    bool RootGeometry(Window w, long& x, long& y, unsigned long& width, unsigned long& height)
+    {
+        ScopedErrorTrap trap(dpy);
+        Window root = 0, child = 0;
+        int gx = 0, gy = 0, rx = 0, ry = 0;
+        unsigned int gw = 0, gh = 0, border = 0, depth = 0;
+        if (!XGetGeometry(dpy, w, &root, &gx, &gy, &gw, &gh, &border, &depth))
+            return false;
+        if (!XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child))
+            return false;
+        if (trap.Failed())
+            return false;
+        x = rx;
+        y = ry;
+        width = gw;
+        height = gh;
+        return true;
+    }
+
+    struct Rect {
+        long x, y;
+        unsigned long width, height;
+    };
+
+    // The monitors as RandR sees them; the whole root window without RandR.
+    std::vector<Rect> Monitors()
+    {
+        std::vector<Rect> monitors;
+        const Window root = DefaultRootWindow(dpy);
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (XRRQueryExtension(dpy, &eventBase, &errorBase) && XRRQueryVersion(dpy, &major, &minor) &&
+            (major > 1 || (major == 1 && minor >= 5))) {
+            int n = 0;
+            if (XRRMonitorInfo* info = XRRGetMonitors(dpy, root, True, &n)) {
+                for (int i = 0; i < n; ++i)
+                    monitors.push_back({info[i].x, info[i].y, unsigned(info[i].width), unsigned(info[i].height)});
+                XRRFreeMonitors(info);
+            }
+        }
+        if (monitors.empty()) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy, root, &attrs))
+                monitors.push_back({0, 0, unsigned(attrs.width), unsigned(attrs.height)});
+        }
+        return monitors;
+    }
+
     bool FocusIsIn(Window w)
     {
         Window focus = 0;
@@ -266,6 +363,63 @@ X11DesktopWindows::~X11DesktopWindows() = default;
 bool X11DesktopWindows::Available() { return d_->Open() != nullptr; }
 
 bool X11DesktopWindows::WindowManagerRunning() { return d_->Open() && d_->WindowManagerRunning(); }
+
+std::vector<ClientWindow> X11DesktopWindows::ClientWindows()
+{
+    std::vector<ClientWindow> windows;
+    Display* dpy = d_->Open();
+    if (!dpy || !d_->WindowManagerRunning())
+        return windows;
+    std::vector<unsigned char> b;
+    std::vector<unsigned long> clients;
+    if (!d_->GetProperty(DefaultRootWindow(dpy), d_->netClientList, XA_WINDOW, b, clients))
+        return windows;
+    for (unsigned long id : clients) {
+        ClientWindow c;
+        c.id = WindowId(id);
+        std::vector<unsigned long> pid;
+        if (d_->GetProperty(Window(id), d_->netWmPid, XA_CARDINAL, b, pid) && !pid.empty())
+            c.pid = ProcessId(pid[0]);
+        d_->TitleOf(Window(id), c.title);
+        c.normal = d_->IsNormal(Window(id));
+        windows.push_back(std::move(c));
+    }
+    return windows;
+}
+
+bool X11DesktopWindows::RequestFullScreen(WindowId id)
+{
+    Display* dpy = d_->Open();
+    if (!dpy || id == 0)
+        return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(id);
+    ev.xclient.message_type = d_->netWmState;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // add
+    ev.xclient.data.l[1] = long(d_->netWmStateFullscreen);
+    ev.xclient.data.l[2] = 0;
+    ev.xclient.data.l[3] = 2;  // source: a pager, as for the activation
+    ScopedErrorTrap trap(dpy);
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    return !trap.Failed();
+}
+
+bool X11DesktopWindows::IsFullScreen(WindowId id)
+{
+    Display* dpy = d_->Open();
+    if (!dpy || id == 0 || !d_->HasAtom(Window(id), d_->netWmState, d_->netWmStateFullscreen))
+        return false;
+    long x = 0, y = 0;
+    unsigned long width = 0, height = 0;
+    if (!d_->RootGeometry(Window(id), x, y, width, height))
+        return false;
+    for (const Impl::Rect& m : d_->Monitors())
+        if (x <= m.x && y <= m.y && x + long(width) >= m.x + long(m.width) && y + long(height) >= m.y + long(m.height))
+            return true;
+    return false;
+}
 
 WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title)
 {
@@ -334,10 +488,10 @@ bool X11DesktopWindows::SetForegroundWindow(WindowId id)
     return !trap.Failed() && d_->FocusIsIn(w);
 }
 
-void X11DesktopWindows::KeybdEvent(int virtualKey, bool keyUp)
+void X11DesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp)
 {
     Display* dpy = d_->Open();
-    if (!dpy)
+    if (!dpy || target == 0)
         return;
     const KeySym sym = KeySymFor(virtualKey);
     if (sym == NoSymbol)
@@ -348,6 +502,17 @@ void X11DesktopWindows::KeybdEvent(int virtualKey, bool keyUp)
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor))
         return;
+    // Keys go into the input stream, to whichever window has the focus: a
+    // press only while that is the target; a release only of our own press,
+    // so that no key is left held down.
+    if (keyUp) {
+        if (!d_->pressed.erase(code))
+            return;
+    } else {
+        if (!d_->FocusIsIn(Window(target)))
+            return;
+        d_->pressed.insert(code);
+    }
     XTestFakeKeyEvent(dpy, code, keyUp ? False : True, CurrentTime);
     XFlush(dpy);
 }

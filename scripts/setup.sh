@@ -9,9 +9,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libglib2.0-dev shared-mime-info desktop-file-utils
   libjpeg62-turbo-dev libgif-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxrandr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
+  dbus mpv mpv-mpris
   fonts-dejavu-core fonts-liberation fonts-comic-neue
 )
 

@@ -66,14 +66,16 @@ struct FakePlatform {
     platform::FakeDialogs dialogs;
     platform::FakeShell shell;
     platform::FakeDesktopWindows windows;
+    platform::FakeMediaPlayers players;
     platform::Services saved;
     FakePlatform() : saved(platform::Platform()) {
         platform::Platform().dialogs = &dialogs;
         platform::Platform().shell = &shell;
         platform::Platform().windows = &windows;
+        platform::Platform().players = &players;
     }
     ~FakePlatform() { platform::Platform() = saved; }
-    platform::Services Installed() { return {&dialogs, &shell, &windows}; }
+    platform::Services Installed() { return {&dialogs, &shell, &windows, &players}; }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 

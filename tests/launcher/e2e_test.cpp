@@ -1,17 +1,24 @@
 // End to end under a private Xvfb, with the real X11 platform and real
-// processes: the built launcher on a copy of the sample disc, a desktop
-// default application that records what it was asked to open, and a window
-// titled "Windows Media Player" that records its keys. Play is clicked with
-// XTest (xdotool) at its place on the main window.
+// processes: the built launcher on a copy of the sample disc, Play clicked
+// with XTest (xdotool) at its place on the main window.
+//  - A desktop default application that records what it was asked to open,
+//    and a window titled "Windows Media Player" that records its keys.
+//  - mpv as the desktop's default player, on a private session bus, with and
+//    without its media player interface: the movie ends up full screen.
+// Home, configuration, data and runtime folders live in the test's scratch
+// folder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,97 +30,132 @@ using namespace rvt::launcher::test;
 
 namespace {
 
-// Runs a program of the X utilities against the private display; its output.
-QString XTool(const QProcessEnvironment& env, const QString& program, const QStringList& args, int timeoutMs = 30000,
-              int* exitCode = nullptr) {
+// Runs a short helper program and returns its standard output.
+QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args, int timeoutMs = 30000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(timeoutMs);
-    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// True once a window manager manages the screen: its check window, named on
-// the root window, exists (up to 20 s).
-bool WindowManagerReady(const QProcessEnvironment& env) {
-    return WaitFor(
-        [&] {
-            const QString root = XTool(env, QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            const QString id = root.section(QLatin1Char('#'), 1).trimmed();
-            int rc = -1;
-            if (!id.startsWith(QLatin1String("0x"))) return false;
-            XTool(env, QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"}, 30000, &rc);
-            return rc == 0;
-        },
-        20000);
+QString Xdotool(const QProcessEnvironment& env, const QStringList& args, int timeoutMs = 30000) {
+    return RunTool(env, QStringLiteral(RVT_XDOTOOL), args, timeoutMs);
 }
 
-// An X server of our own on a free display, optionally with a window manager.
-class PrivateX {
+QString Xprop(const QProcessEnvironment& env, const QStringList& args) {
+    return RunTool(env, QStringLiteral(RVT_XPROP), args);
+}
+
+void Stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// A session of our own: scratch folders for home, configuration, data and
+// runtime, an X server on a free display, optionally openbox on it and a
+// session bus.
+class Session {
 public:
-    explicit PrivateX(bool windowManager) {
+    Session(bool windowManager, bool sessionBus) {
+        for (const char* dir : {"home", "config", "data", "cache", "runtime"}) fs::create_directories(work.path / dir);
+        fs::permissions(work.path / "runtime", fs::perms::owner_all);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", Path("home"));
+        env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_CACHE_HOME", Path("cache"));
+        env.insert("XDG_RUNTIME_DIR", Path("runtime"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("XDG_CURRENT_DESKTOP");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");  // none at all unless we start one
+
         xvfb_.setProgram(QStringLiteral(RVT_XVFB));
         // -noreset: otherwise every connection after the last one closed stalls.
         xvfb_.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) return;
-        QByteArray out;
-        while (!out.contains('\n') && xvfb_.waitForReadyRead(15000)) out += xvfb_.readAllStandardOutput();
-        if (!out.contains('\n')) return;
-        display_ = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        if (!xvfb_.waitForStarted(10000)) { Fail("Xvfb did not start"); return; }
+        const QByteArray display = ReadLine(xvfb_);
+        if (display.isEmpty()) {
+            xvfb_.waitForFinished(2000);
+            Fail("Xvfb named no display: " + xvfb_.readAllStandardError());
+            return;
+        }
+        env.insert("DISPLAY", QStringLiteral(":") + QString::fromLatin1(display));
+
+        if (sessionBus) {
+            bus_.setProcessEnvironment(env);
+            bus_.start(QStringLiteral(RVT_DBUS_DAEMON),
+                       {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + Path("runtime/bus")});
+            const QByteArray address = bus_.waitForStarted(10000) ? ReadLine(bus_) : QByteArray();
+            if (address.isEmpty()) { Fail("no session bus: " + bus_.readAllStandardError()); return; }
+            env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
+        }
         if (windowManager) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), display_);
             wm_.setProcessEnvironment(env);
             wm_.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});
-            if (!wm_.waitForStarted(10000) || !WindowManagerReady(env)) display_.clear();
+            if (!wm_.waitForStarted(10000)) { Fail("openbox did not start"); return; }
+            // Ready once its check window is announced.
+            if (!WaitFor([&] { return Xprop(env, {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
+                         15000))
+                { Fail("openbox never announced itself: " + wm_.readAllStandardError()); return; }
         }
+        ready_ = true;
     }
-    ~PrivateX() {
-        for (QProcess* p : {&wm_, &xvfb_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
+    ~Session() {
+        for (QProcess* p : {&wm_, &bus_, &xvfb_}) Stop(*p);
     }
-    PrivateX(const PrivateX&) = delete;
-    PrivateX& operator=(const PrivateX&) = delete;
-    const QString& Display() const { return display_; }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool Ready() const { return ready_; }
+    const std::string& Failure() const { return failure_; }
+    QString Path(const std::string& name) const { return QString::fromStdString(work / name); }
+
+    TempDir work;
+    QProcessEnvironment env;
 
 private:
-    QProcess xvfb_;
-    QProcess wm_;
-    QString display_;
-};
+    static QByteArray ReadLine(QProcess& p) {
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 15000) {
+            if (!p.waitForReadyRead(500) && p.state() == QProcess::NotRunning) break;
+            out += p.readAllStandardOutput();
+        }
+        return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
+    }
 
-QString Xdotool(const QProcessEnvironment& env, const QStringList& args, int timeoutMs = 30000) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(RVT_XDOTOOL), args);
-    p.waitForFinished(timeoutMs);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
+    void Fail(const QByteArray& why) { failure_ = why.toStdString(); }
+
+    QProcess xvfb_;
+    QProcess bus_;
+    QProcess wm_;
+    bool ready_ = false;
+    std::string failure_;
+};
 
 // The colour of one pixel of a window, as "#RRGGBB" (empty when unreadable).
 QString PixelOf(const QProcessEnvironment& env, const QString& window, int x, int y) {
-    const QString txt = XTool(env, QStringLiteral("import"),
-                              {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y), "-depth", "8",
-                               "txt:-"});
+    const QString txt = RunTool(env, QStringLiteral("import"),
+                                {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y), "-depth", "8",
+                                 "txt:-"});
     const qsizetype hash = txt.indexOf(QLatin1Char('#'));
     return hash < 0 ? QString() : txt.mid(hash, 7);
 }
 
-// The first window with exactly this title, waiting up to 20 s for it.
-QString WaitForWindow(const QProcessEnvironment& env, const QString& title) {
-    const QString id = Xdotool(env, {"search", "--sync", "--onlyvisible", "--name",
-                                 QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
-                           20000);
+// The first visible window whose whole title matches, waiting up to 20 s.
+QString WaitForWindow(const QProcessEnvironment& env, const QString& titlePattern) {
+    const QString id = Xdotool(env, {"search", "--sync", "--onlyvisible", "--name", titlePattern}, 20000);
     return id.section(QLatin1Char('\n'), 0, 0);
 }
+
+QString ExactTitle(const QString& title) { return QStringLiteral("^%1$").arg(QRegularExpression::escape(title)); }
 
 struct KeyEvent {
     qint64 ms;
@@ -134,93 +176,117 @@ std::vector<KeyEvent> ReadKeys(const std::string& file) {
     return keys;
 }
 
-class EndToEnd : public ::testing::TestWithParam<bool> {};
+// The launcher on a copy of the sample disc, with the codec installed.
+class LauncherRun {
+public:
+    explicit LauncherRun(Session& s) : session_(s) {
+        disc = s.work.path / "disc";
+        fs::copy(RVT_SAMPLE_DISC_DIR, disc, fs::copy_options::recursive);
+        WriteBytes(s.work / "wine/drive_c/windows/system/Kelpac32.dll", "codec");
+        s.env.insert("WINEPREFIX", s.Path("wine"));
+    }
+    ~LauncherRun() { Stop(process); }
+    LauncherRun(const LauncherRun&) = delete;
+    LauncherRun& operator=(const LauncherRun&) = delete;
 
-TEST_P(EndToEnd, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
+    // Starts it and clicks Play once its window is up; false when it never was.
+    bool StartAndClickPlay(bool windowManager) {
+        process.setProcessEnvironment(session_.env);
+        process.setWorkingDirectory(QString::fromStdString(disc.string()));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(RVT_LAUNCHER), {});
+        if (!process.waitForStarted(10000)) return false;
+        const QString main = WaitForWindow(session_.env, ExactTitle("Kelpa launching system V1.1"));
+        if (main.isEmpty()) return false;
+        // Ready: a window manager has given it the focus (placing it is done
+        // by then), and the Play button is drawn where it is clicked.
+        if (windowManager &&
+            !WaitFor([&] { return Xdotool(session_.env, {"getactivewindow"}) == main; }, 20000))
+            return false;
+        const bool drawn = WaitFor(
+            [&] {
+                const QString c = PixelOf(session_.env, main, 429, 196);
+                return !c.isEmpty() && c != QLatin1String("#00007D") && c != QLatin1String("#000000");
+            },
+            20000);
+        if (!drawn) return false;
+        // Play's middle, in the main window's client coordinates.
+        Xdotool(session_.env, {"mousemove", "--window", main, "429", "196", "click", "1"});
+        clicked = QDateTime::currentMSecsSinceEpoch();
+        return true;
+    }
+
+    // Waits for the launcher to end; the milliseconds from the click, or -1.
+    qint64 WaitForEnd() {
+        if (!process.waitForFinished(25000)) return -1;
+        return QDateTime::currentMSecsSinceEpoch() - clicked;
+    }
+    std::string Output() { return process.readAll().toStdString(); }
+
+    fs::path disc;
+    QProcess process;
+    qint64 clicked = 0;
+
+private:
+    Session& session_;
+};
+
+class KeyHandOff : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KeyHandOff, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
     const bool withWm = GetParam();
-    PrivateX x(withWm);
-    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
-
-    TempDir work;
-    const fs::path disc = work.path / "disc";
-    fs::copy(RVT_SAMPLE_DISC_DIR, disc, fs::copy_options::recursive);
-    WriteBytes(work / "wine/drive_c/windows/system/Kelpac32.dll", "codec");
+    Session s(withWm, false);
+    ASSERT_TRUE(s.Ready()) << s.Failure();
+    LauncherRun run(s);
 
     // The recorder: the desktop's default application for the video.
-    const std::string opened = work / "opened.txt";
-    WriteBytes(work / "recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened + "'\n");
-    fs::permissions(work.path / "recorder.sh", fs::perms::owner_all);
-    WriteBytes(work / "data/applications/rvt-e2e-recorder.desktop",
-               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + (work / "recorder.sh") +
+    const std::string opened = s.work / "opened.txt";
+    WriteBytes(s.work / "recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened + "'\n");
+    fs::permissions(s.work.path / "recorder.sh", fs::perms::owner_all);
+    WriteBytes(s.work / "data/applications/rvt-e2e-recorder.desktop",
+               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + (s.work / "recorder.sh") +
                    " %f\nMimeType=video/x-msvideo;video/avi;video/msvideo;\nNoDisplay=true\n");
-    WriteBytes(work / "config/mimeapps.list",
+    WriteBytes(s.work / "config/mimeapps.list",
                "[Default Applications]\nvideo/x-msvideo=rvt-e2e-recorder.desktop\n"
                "video/avi=rvt-e2e-recorder.desktop\nvideo/msvideo=rvt-e2e-recorder.desktop\n");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("WINEPREFIX"), QString::fromStdString(work / "wine"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(work / "data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(work / "config"));
-    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-
     // The player's stand-in, up before the launcher.
-    const std::string keysFile = work / "keys.txt";
+    const std::string keysFile = s.work / "keys.txt";
     QProcess player;
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(s.env);
     player.start(QStringLiteral(RVT_KEY_WINDOW), {QString::fromStdString(keysFile)});
     ASSERT_TRUE(player.waitForStarted(10000));
-    ASSERT_FALSE(WaitForWindow(env, QStringLiteral("Windows Media Player")).isEmpty());
+    ASSERT_FALSE(WaitForWindow(s.env, ExactTitle("Windows Media Player")).isEmpty());
 
-    QProcess launcher;
-    launcher.setProcessEnvironment(env);
-    launcher.setWorkingDirectory(QString::fromStdString(disc.string()));
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral(RVT_LAUNCHER), {});
-    ASSERT_TRUE(launcher.waitForStarted(10000));
-    const QString main = WaitForWindow(env, QStringLiteral("Kelpa launching system V1.1"));
-    ASSERT_FALSE(main.isEmpty()) << launcher.readAll().toStdString();
-    // Ready: a window manager has given it the focus (placing it is done by
-    // then), and the Play button is drawn where it is clicked.
-    if (withWm) {
-        ASSERT_TRUE(WaitFor([&] { return Xdotool(env, {"getactivewindow"}) == main; }, 20000))
-            << "the main window never got the focus";
-    }
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const QString c = PixelOf(env, main, 429, 196);
-            return !c.isEmpty() && c != QLatin1String("#00007D") && c != QLatin1String("#000000");
-        },
-        20000))
-        << "the Play button was never drawn";
-
-    // Play's middle, in the main window's client coordinates.
-    Xdotool(env, {"mousemove", "--window", main, "429", "196", "click", "1"});
-    const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
-
-    const bool finished = launcher.waitForFinished(25000);
-    const std::string output = launcher.readAll().toStdString();
-    player.terminate();
-    player.waitForFinished(5000);
-    ASSERT_TRUE(finished) << output;
-    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(launcher.exitCode(), 0) << output;
+    ASSERT_TRUE(run.StartAndClickPlay(withWm)) << run.Output();
+    const qint64 ended = run.WaitForEnd();
+    const std::string output = run.Output();
+    // The keys are on their way when the launcher ends: let the window take them.
+    const auto isAltReturn = [](const KeyEvent& k) { return k.what == "press" && k.key == Qt::Key_Return && k.alt; };
+    WaitFor([&] {
+        const auto keys = ReadKeys(keysFile);
+        return std::any_of(keys.begin(), keys.end(), isAltReturn);
+    });
+    Stop(player);
+    ASSERT_GE(ended, 0) << output;
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(run.process.exitCode(), 0) << output;
+    std::printf("the launcher ended %lld ms after the click\n", static_cast<long long>(ended));
+    EXPECT_GE(ended, 7000);
+    EXPECT_LE(ended, 11000);
 
     // The recorder was asked to open the video.
     ASSERT_TRUE(WaitFor([&] { return fs::exists(opened); }, 5000));
     std::ifstream in(opened);
     std::string path;
     std::getline(in, path);
-    EXPECT_EQ(fs::canonical(path), fs::canonical(disc / "Video/lighthouse.avi"));
+    EXPECT_EQ(fs::canonical(path), fs::canonical(run.disc / "Video/lighthouse.avi"));
 
     // Alt+Return reached the player's window about eight seconds after the click.
     const auto keys = ReadKeys(keysFile);
-    const auto altReturn = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& k) {
-        return k.what == "press" && k.key == Qt::Key_Return && k.alt;
-    });
+    const auto altReturn = std::find_if(keys.begin(), keys.end(), isAltReturn);
     ASSERT_NE(altReturn, keys.end()) << "keys seen: " << keys.size() << "\n" << output;
-    const qint64 after = altReturn->ms - clicked;
+    const qint64 after = altReturn->ms - run.clicked;
     std::printf("Alt+Return arrived %lld ms after the click\n", static_cast<long long>(after));
     EXPECT_GE(after, 7800);
     EXPECT_LE(after, 10500);
@@ -229,9 +295,65 @@ TEST_P(EndToEnd, PlayOpensTheVideoAndHandsOffAfterEightSeconds) {
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Launcher, EndToEnd, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Launcher, KeyHandOff, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return std::string(p.param ? "WithWindowManager" : "WithoutWindowManager");
+                         });
+
+// mpv as the default player: from its own desktop entry (it then talks on
+// the session bus), or from one that keeps its scripts away, so that only the
+// window manager can make it full screen.
+class PlayerHandOff : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlayerHandOff, PlayEndsInAFullScreenMovie) {
+    const bool mpris = GetParam();
+    if (std::string(RVT_MPV).empty()) GTEST_SKIP() << "mpv is not installed";
+    Session s(true, true);
+    ASSERT_TRUE(s.Ready()) << s.Failure();
+    LauncherRun run(s);
+
+    WriteBytes(s.work / "config/mpv/mpv.conf", "vo=x11\nao=null\nkeep-open=yes\n");
+    std::string entry = "mpv.desktop";
+    if (!mpris) {
+        entry = "rvt-e2e-mpv.desktop";
+        WriteBytes(s.work / "data/applications/" + entry,
+                   "[Desktop Entry]\nType=Application\nName=mpv without scripts\n"
+                   "Exec=mpv --load-scripts=no --player-operation-mode=pseudo-gui -- %U\n"
+                   "MimeType=video/x-msvideo;video/avi;video/msvideo;\nNoDisplay=true\n");
+    }
+    WriteBytes(s.work / "config/mimeapps.list", "[Default Applications]\nvideo/x-msvideo=" + entry +
+                                                    "\nvideo/avi=" + entry + "\nvideo/msvideo=" + entry + "\n");
+
+    ASSERT_TRUE(run.StartAndClickPlay(true)) << run.Output();
+    const QString player = WaitForWindow(s.env, QStringLiteral("^lighthouse\\.avi - mpv$"));
+    ASSERT_FALSE(player.isEmpty()) << "the player's window never came";
+    const qint64 ended = run.WaitForEnd();
+    const std::string output = run.Output();
+
+    const QString pid = Xprop(s.env, {"-id", player, "_NET_WM_PID"}).section(QLatin1Char('='), 1).trimmed();
+    const QString names = RunTool(s.env, QStringLiteral(RVT_DBUS_SEND),
+                              {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus.ListNames"});
+    // The player's own request reaches the window manager a moment after it
+    // said yes.
+    QString state;
+    WaitFor([&] { return (state = Xprop(s.env, {"-id", player, "_NET_WM_STATE"})).contains("FULLSCREEN"); }, 3000);
+    if (pid.toInt() > 0) ::kill(pid.toInt(), SIGTERM);  // the player we had the desktop start
+
+    ASSERT_GE(ended, 0) << output;
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(run.process.exitCode(), 0) << output;
+    std::printf("the launcher ended %lld ms after the click\n", static_cast<long long>(ended));
+    // Eight seconds, then at most about three for the player.
+    EXPECT_GE(ended, 7000);
+    EXPECT_LE(ended, 11500);
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_FULLSCREEN")) << state.toStdString();
+    EXPECT_EQ(names.contains("org.mpris.MediaPlayer2.mpv"), mpris) << names.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, PlayerHandOff, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "ThroughTheSessionBus" : "ThroughTheWindowManager");
                          });
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST(HandOffToMediaPlayer, HandlesMessagesOnceBetweenForegroundAndKeys) {
     EXPECT_EQ(callsWhenProcessed, std::vector<std::size_t>{2});
     ASSERT_EQ(windows.calls.size(), 6u);
     EXPECT_EQ(windows.calls[1].window, 9u);  // the whole title must match
+    for (const auto& key : windows.Keys()) EXPECT_EQ(key.window, 9u);  // meant for that window alone
 }
 
 TEST(Encoders, JpegAndGifDecodeBackThroughThePictureLoader) {

@@ -5,6 +5,7 @@
 
 #include "Support.h"
 #include "launcher/Form1.h"
+#include "launcher/Form2.h"
 #include "launcher/Form3.h"
 #include "launcher/Controls.h"
 #include "regionbutton/EzRgnBtn.h"
@@ -28,8 +29,9 @@ std::vector<std::string> WithPlayer(int kind, const std::string& video, const st
 
 Call Find(const std::string& title) { Call c; c.kind = Call::Find; c.title = title; return c; }
 Call Foreground(rvt::platform::WindowId w) { Call c; c.kind = Call::Foreground; c.window = w; return c; }
-Call Key(int vk, bool up) { Call c; c.kind = Call::Key; c.virtualKey = vk; c.keyUp = up; return c; }
+Call Key(int vk, bool up) { Call c; c.kind = Call::Key; c.window = 77; c.virtualKey = vk; c.keyUp = up; return c; }
 
+// Meant for the player's window, 77 in these tests.
 const std::vector<Call> kAltEnter = {Key(0x12, false), Key(0x0D, false), Key(0x0D, true), Key(0x12, true)};
 
 struct PlayCase {
@@ -114,16 +116,15 @@ TEST(Play, EmptyPathsAreStillPassedToTheShell) {
     }
 }
 
-TEST(HandOff, KeysGoOutEvenWithoutThePlayerWindow) {
+TEST(HandOff, NoKeysWithoutThePlayerWindow) {
+    // They would reach whatever program has the focus.
     DiscFixture f;
     f.InstallCodec();
     f.WriteDescriptor(WithPlayer(2, "", ""));
     auto launcher = f.Start(kShortTimer);
     launcher->Form1->EzRgnBtn6Click();
     ASSERT_TRUE(WaitFor([&] { return launcher->Form1->Closed(); }));
-    std::vector<Call> expected = {Find("Windows Media Player"), Foreground(0)};
-    expected.insert(expected.end(), kAltEnter.begin(), kAltEnter.end());
-    EXPECT_EQ(f.fake.windows.calls, expected);
+    EXPECT_EQ(f.fake.windows.calls, (std::vector<Call>{Find("Windows Media Player"), Foreground(0)}));
 }
 
 TEST(HandOff, SecondClickDoesNotPostponeIt) {
@@ -147,6 +148,7 @@ TEST(HandOff, FiresInsideAnOpenMessageBoxAndEndsTheProgram) {
     f.InstallCodec();
     f.WriteDescriptor(WithPlayer(1, "Video\\missing.avi", ""));
     f.fake.shell.defaultResult = 2;
+    f.fake.windows.windows = {{"Windows Media Player", 77}};
     auto launcher = f.Start(kShortTimer);
     TForm1& form = *launcher->Form1;
     form.ShowMain();
@@ -172,6 +174,7 @@ TEST(HandOff, EndsTheProgramWhileTheAboutWindowIsOpen) {
     DiscFixture f;
     f.InstallCodec();
     f.WriteDescriptor(WithPlayer(1, "movie.avi", ""));
+    f.fake.windows.windows = {{"Windows Media Player", 77}};
     auto launcher = f.Start(kShortTimer);
     TForm1& form = *launcher->Form1;
     form.ShowMain();
@@ -197,6 +200,45 @@ TEST(HandOff, ExitBeforeTheTimerSendsNoKeys) {
     EXPECT_EQ(closedSignals, 1);
     QTest::qWait(kShortTimer * 3);
     EXPECT_TRUE(f.fake.windows.calls.empty());
+}
+
+TEST(HandOff, WithFullScreenSetTheWindowsGoAndThePlayerIsAsked) {
+    for (int fullScreen : {0, 1}) {
+        DiscFixture f;
+        f.InstallCodec();
+        auto lines = WithPlayer(1, "Video\\movie.avi", "");
+        lines[8] = std::to_string(fullScreen);
+        f.WriteDescriptor(lines);
+        f.Write("Video/movie.avi", "movie");
+        f.fake.shell.startedPid = 4242;
+        f.fake.shell.running = {4242};
+        f.fake.windows.windowManager = true;
+        f.fake.players.available = true;
+        auto& player = f.fake.players.players["org.mpris.MediaPlayer2.test"];
+        player.state = {"file://" + (f.disc / "Video/movie.avi"), true, false, 4242};
+        auto launcher = f.Start(kShortTimer);
+        TForm1& form = *launcher->Form1;
+        form.ShowMain();
+        form.EzRgnBtn1Click();  // the covers window is open too
+        ASSERT_TRUE(launcher->Form2->isVisible());
+        bool hiddenWhenAsked = false;
+        f.fake.players.onCall = [&](const auto&) {
+            hiddenWhenAsked = !form.isVisible() && !launcher->Form2->isVisible();
+        };
+
+        form.EzRgnBtn6Click();
+        // The windows were listed at Play, before the player could open one.
+        EXPECT_EQ(f.fake.windows.clientListReads, fullScreen);
+        ASSERT_TRUE(WaitFor([&] { return form.Closed(); }));
+
+        if (fullScreen == 1) {
+            EXPECT_TRUE(hiddenWhenAsked);
+            EXPECT_TRUE(player.state.fullscreen);
+        } else {
+            EXPECT_TRUE(f.fake.players.calls.empty());
+            EXPECT_FALSE(player.state.fullscreen);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "testsupport/Fakes.h"
+#include "platform/MediaPlayers.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
@@ -103,6 +104,7 @@ TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed)
     EXPECT_DEATH(Platform().Dialogs(), "the dialogs service is not installed");
     EXPECT_DEATH(Platform().Shell(), "the shell service is not installed");
     EXPECT_DEATH(Platform().Windows(), "the desktop windows service is not installed");
+    EXPECT_DEATH(Platform().Players(), "the media players service is not installed");
     EXPECT_EQ(Platform().shell, nullptr) << "nothing real is installed behind a test's back";
 
     FakeShell shell;
@@ -111,6 +113,7 @@ TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed)
     UseRealServices();
     EXPECT_NE(dynamic_cast<QtDialogs*>(&Platform().Dialogs()), nullptr);
     EXPECT_NE(dynamic_cast<RealShell*>(&Platform().Shell()), nullptr);
+    EXPECT_NE(dynamic_cast<MprisPlayers*>(&Platform().Players()), nullptr);
     EXPECT_NE(dynamic_cast<X11DesktopWindows*>(&Platform().Windows()), nullptr);
     Platform() = saved;
 }
@@ -135,14 +138,15 @@ TEST(Fakes, DesktopWindowsRecordTheHandOffInOrder)
     EXPECT_EQ(id, 77u);
     EXPECT_TRUE(w.SetForegroundWindow(id));
     EXPECT_FALSE(w.SetForegroundWindow(0));
-    w.KeybdEvent(VK_MENU, false);
-    w.KeybdEvent(VK_RETURN, true);
+    w.KeybdEvent(77, VK_MENU, false);
+    w.KeybdEvent(77, VK_RETURN, true);
     ASSERT_EQ(w.calls.size(), 6u);
     EXPECT_EQ(w.calls[1].title, "Windows Media Player");
     EXPECT_EQ(w.calls[2].window, 77u);
     const auto keys = w.Keys();
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].virtualKey, VK_MENU);
+    EXPECT_EQ(keys[0].window, 77u);
     EXPECT_FALSE(keys[0].keyUp);
     EXPECT_TRUE(keys[1].keyUp);
 }
@@ -155,8 +159,12 @@ TEST(X11WithoutDisplay, ReportsNoWindowAndSendsNothing)
     EXPECT_FALSE(x.Available());
     EXPECT_EQ(x.FindWindowByTitle("Windows Media Player"), 0u);
     EXPECT_FALSE(x.SetForegroundWindow(0x400001));
-    EXPECT_NO_FATAL_FAILURE(x.KeybdEvent(VK_MENU, false));
-    EXPECT_NO_FATAL_FAILURE(x.KeybdEvent(VK_MENU, true));
+    EXPECT_NO_FATAL_FAILURE(x.KeybdEvent(0x400001, VK_MENU, false));
+    EXPECT_NO_FATAL_FAILURE(x.KeybdEvent(0x400001, VK_MENU, true));
+    EXPECT_FALSE(x.WindowManagerRunning());
+    EXPECT_TRUE(x.ClientWindows().empty());
+    EXPECT_FALSE(x.RequestFullScreen(0x400001));
+    EXPECT_FALSE(x.IsFullScreen(0x400001));
 }
 
 TEST(ProcessMessages, HandlesWaitingEventsOnce)

@@ -151,6 +151,29 @@ TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
     ExpectNothingElseRan();
 }
 
+TEST_F(ShellFixture, ReportsTheProcessItStarted)
+{
+    // A program: the process is the program itself.
+    WriteBytes(disc + "/wait.sh", "#!/bin/sh\necho $$ > \"$RVT_RECORDER_OUT.part\"\n"
+                                  "mv \"$RVT_RECORDER_OUT.part\" \"$RVT_RECORDER_OUT\"\nexec sleep 1\n");
+    fs::permissions(disc + "/wait.sh", fs::perms::owner_all);
+    ASSERT_GT(shell.ShellOpen("wait.sh", OpenAs::Program), 32);
+    const ProcessId pid = shell.LastStartedProcess();
+    EXPECT_EQ(Recorded(), std::to_string(pid) + "\n");
+    EXPECT_TRUE(shell.ProcessRunning(pid));
+    EXPECT_TRUE(WaitFor([&] { return !shell.ProcessRunning(pid); })) << "it ended";
+
+    // A document: the application GIO started for it.
+    WriteBytes(disc + "/movie.avi", std::string("RIFF\0\0\0\0AVI ", 12));
+    ASSERT_GT(shell.ShellOpen("movie.avi", OpenAs::Document), 32);
+    EXPECT_GT(shell.LastStartedProcess(), 0);
+    Recorded();
+
+    EXPECT_EQ(shell.ShellOpen("missing.avi", OpenAs::Document), kShellFileNotFound);
+    EXPECT_EQ(shell.LastStartedProcess(), 0) << "nothing started";
+    EXPECT_FALSE(shell.ProcessRunning(0));
+}
+
 TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication)
 {
     struct Case {

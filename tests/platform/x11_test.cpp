@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QWindow>
@@ -124,10 +129,10 @@ TEST(X11Windows, AltReturnReachesThePlayerWhileAnotherWindowHadTheFocus)
     // The hand-off as the launcher does it.
     EXPECT_TRUE(x.SetForegroundWindow(id));
     ProcessMessages();
-    x.KeybdEvent(VK_MENU, false);
-    x.KeybdEvent(VK_RETURN, false);
-    x.KeybdEvent(VK_RETURN, true);
-    x.KeybdEvent(VK_MENU, true);
+    x.KeybdEvent(id, VK_MENU, false);
+    x.KeybdEvent(id, VK_RETURN, false);
+    x.KeybdEvent(id, VK_RETURN, true);
+    x.KeybdEvent(id, VK_MENU, true);
 
     EXPECT_TRUE(WaitFor([&] { return player->GotAltReturn(); }, 3000));
     EXPECT_TRUE(ours->presses.empty()) << "no key may reach the window that had the focus";
@@ -144,8 +149,80 @@ TEST(X11Windows, BadWindowsAndKeysAreHarmless)
     WaitFor([&] { return !w->isVisible(); });
     x.focusWaitMs = 100;
     EXPECT_FALSE(x.SetForegroundWindow(id)) << "a hidden window is not brought back";
-    x.KeybdEvent(0xFFFF, false);  // no key for this code: nothing is sent
+    x.KeybdEvent(id, 0xFFFF, false);  // no key for this code: nothing is sent
     ProcessMessages();
+}
+
+TEST(X11Windows, KeysGoNowhereWhileTheFocusIsElsewhere)
+{
+    X11DesktopWindows x;
+    auto player = ShowWindow("Player without the focus");
+    auto ours = ShowWindow("Focused window");
+    ours->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == ours.get(); }));
+    const WindowId target = WindowId(player->winId());
+    x.KeybdEvent(target, VK_MENU, false);
+    x.KeybdEvent(target, VK_RETURN, false);
+    x.KeybdEvent(target, VK_RETURN, true);
+    x.KeybdEvent(target, VK_MENU, true);
+    // A key that is sent arrives within milliseconds; give it ample time.
+    WaitFor([&] { return !ours->presses.empty() || !player->presses.empty(); }, 500);
+    EXPECT_TRUE(ours->presses.empty());
+    EXPECT_TRUE(player->presses.empty());
+}
+
+const ClientWindow* Listed(const std::vector<ClientWindow>& list, WindowId id)
+{
+    for (const ClientWindow& c : list)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+TEST(X11Windows, ListsManagedWindowsWithTheirProcessAndKind)
+{
+    X11DesktopWindows x;
+    auto plain = ShowWindow("Plain window");
+    QDialog dialog(plain.get());
+    dialog.setWindowTitle("A question");
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
+    if (!g_withWindowManager) {
+        EXPECT_TRUE(x.ClientWindows().empty()) << "only a window manager lists windows";
+        return;
+    }
+    std::vector<ClientWindow> list;
+    ASSERT_TRUE(WaitFor([&] {
+        list = x.ClientWindows();
+        return Listed(list, WindowId(plain->winId())) && Listed(list, WindowId(dialog.winId()));
+    }));
+    const ClientWindow* p = Listed(list, WindowId(plain->winId()));
+    EXPECT_EQ(p->pid, ProcessId(::getpid()));
+    EXPECT_EQ(p->title, "Plain window");
+    EXPECT_TRUE(p->normal);
+    EXPECT_FALSE(Listed(list, WindowId(dialog.winId()))->normal) << "a dialog is never a candidate";
+}
+
+TEST(X11Windows, FullScreenIsAskedOfTheWindowManagerAndConfirmed)
+{
+    X11DesktopWindows x;
+    auto w = ShowWindow("To be full screen");
+    const WindowId id = WindowId(w->winId());
+    EXPECT_FALSE(x.IsFullScreen(id));
+    if (!g_withWindowManager) {
+        // Without a window manager the state alone says nothing: the window
+        // must also cover the screen.
+        const QString hex = QString::number(id);
+        ASSERT_TRUE(Xprop({"-id", hex, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+                           "_NET_WM_STATE_FULLSCREEN"}));
+        EXPECT_FALSE(x.IsFullScreen(id));
+        w->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        EXPECT_TRUE(WaitFor([&] { return x.IsFullScreen(id); }));
+        return;
+    }
+    ASSERT_TRUE(x.RequestFullScreen(id));
+    EXPECT_TRUE(WaitFor([&] { return x.IsFullScreen(id); }));
+    EXPECT_TRUE(WaitFor([&] { return w->isFullScreen(); })) << "the window itself sees it too";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "testsupport/Fakes.h"
 
+#include <algorithm>
+
 namespace rvt::platform {
 
 BoxResult FakeDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
@@ -44,10 +46,12 @@ int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as)
 {
     opened.push_back(storedPath);
     openedAs.push_back(as);
-    if (results.empty())
-        return defaultResult;
-    const int r = results.front();
-    results.pop_front();
+    int r = defaultResult;
+    if (!results.empty()) {
+        r = results.front();
+        results.pop_front();
+    }
+    lastStarted_ = r > 32 ? startedPid : 0;
     return r;
 }
 
@@ -72,13 +76,44 @@ bool FakeDesktopWindows::SetForegroundWindow(WindowId w)
     return w != 0 && foregroundResult;
 }
 
-void FakeDesktopWindows::KeybdEvent(int virtualKey, bool keyUp)
+void FakeDesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp)
 {
     Call c{};
     c.kind = Call::Key;
+    c.window = target;
     c.virtualKey = virtualKey;
     c.keyUp = keyUp;
     calls.push_back(c);
+}
+
+bool FakeDesktopWindows::WindowManagerRunning()
+{
+    if (onLook)
+        onLook();
+    return windowManager;
+}
+
+std::vector<ClientWindow> FakeDesktopWindows::ClientWindows()
+{
+    if (onLook)
+        onLook();
+    ++clientListReads;
+    return windowManager ? clients : std::vector<ClientWindow>{};
+}
+
+bool FakeDesktopWindows::RequestFullScreen(WindowId w)
+{
+    fullScreenRequests.push_back(w);
+    if (honourFullScreen && windowManager)
+        fullScreen.insert(w);
+    return windowManager;
+}
+
+bool FakeDesktopWindows::IsFullScreen(WindowId w)
+{
+    if (onLook)
+        onLook();
+    return fullScreen.count(w) != 0;
 }
 
 std::vector<FakeDesktopWindows::Call> FakeDesktopWindows::Keys() const
@@ -88,6 +123,60 @@ std::vector<FakeDesktopWindows::Call> FakeDesktopWindows::Keys() const
         if (c.kind == Call::Key)
             keys.push_back(c);
     return keys;
+}
+
+FakeMediaPlayers::Player* FakeMediaPlayers::Answering(const std::string& busName)
+{
+    auto it = players.find(busName);
+    return it != players.end() && it->second.answers ? &it->second : nullptr;
+}
+
+void FakeMediaPlayers::Record(const Call& call)
+{
+    calls.push_back(call);
+    if (onCall)
+        onCall(call);
+}
+
+std::vector<std::string> FakeMediaPlayers::PlayerNames(int timeoutMs)
+{
+    Record({"names", {}, timeoutMs});
+    std::vector<std::string> names;
+    for (const auto& [name, player] : players)
+        names.push_back(name);
+    return names;
+}
+
+std::optional<MediaPlayerState> FakeMediaPlayers::Query(const std::string& busName, int timeoutMs)
+{
+    Record({"query", busName, timeoutMs});
+    if (Player* p = Answering(busName))
+        return p->state;
+    return std::nullopt;
+}
+
+bool FakeMediaPlayers::SetFullscreen(const std::string& busName, bool on, int timeoutMs)
+{
+    Record({"set", busName, timeoutMs});
+    Player* p = Answering(busName);
+    if (!p)
+        return false;
+    if (p->honourSet && p->state.canSetFullscreen)
+        p->state.fullscreen = on;
+    return true;
+}
+
+std::optional<bool> FakeMediaPlayers::Fullscreen(const std::string& busName, int timeoutMs)
+{
+    Record({"get", busName, timeoutMs});
+    if (Player* p = Answering(busName))
+        return p->state.fullscreen;
+    return std::nullopt;
+}
+
+int FakeMediaPlayers::SetCalls() const
+{
+    return int(std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.what == "set"; }));
 }
 
 }  // namespace rvt::platform

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "descriptor/MovieDescriptor.h"
+#include "launcher/FullScreenHandOff.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Services.h"
 
@@ -64,6 +65,9 @@ signals:
     void AboutClicked();
     // The main window was closed: the program ends.
     void MainWindowClosed();
+    // With FullScreen 1, after the designed hand-off: every window of the
+    // launcher goes before the player is asked to go full screen.
+    void HandingOverToPlayer();
     // Emitted once, from the event loop, after the window's first paint went
     // to the screen: the moment for work that need not delay it.
     void FirstPainted();
@@ -75,9 +79,15 @@ protected:
 private:
     // Shell open of the codec installer, with its message on failure.
     void RunCodecSetup();
+    // With FullScreen 1: the launcher's windows go, and the player showing
+    // the movie is asked to go full screen.
+    void HandOffFullScreen();
 
     TMovieDescriptor& movieDescriptor_;
     platform::Services services_;
+    HandOffLimits fullScreenLimits_;
+    HandOffClock fullScreenClock_;
+    PlayRecord playRecord_;
     bool closed_ = false;
     bool painted_ = false;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "descriptor/MovieDescriptor.h"
+#include "launcher/FullScreenHandOff.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Services.h"
 
@@ -44,6 +45,8 @@ public:
     void ShowMovieInformation();
     // The about window; the main window ignores all input until it closes.
     void ShowAbout();
+    // Hides every window of the program, message boxes included.
+    void HideAll();
 
 private:
     std::unique_ptr<TForm1> form1_;

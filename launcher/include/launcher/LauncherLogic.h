@@ -13,6 +13,7 @@
 
 #include "descriptor/Description.h"
 #include "descriptor/MovieDescriptor.h"
+#include "launcher/FullScreenHandOff.h"
 #include "platform/Pictures.h"
 
 namespace rvt::platform {
@@ -21,6 +22,7 @@ class IDesktopWindows;
 }  // namespace rvt::platform
 
 namespace rvt::launcher {
+
 
 inline constexpr const char* kApplicationTitle = "RVTLauncher";
 inline constexpr const char* kMainCaption = "Kelpa launching system V1.1";
@@ -67,12 +69,14 @@ inline bool ShellOpenSucceeded(int result) { return result > 32; }
 
 // Play: opens the video (PlayerKind 1) as a document, or starts the other
 // player (PlayerKind 3) as a program, through the shell. Returns the message
-// to show when that failed.
-std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell);
+// to show when that failed. `record` gets the video's path and what the
+// shell started.
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record = nullptr);
 
 // The hand-off: find the media player's window by its title, bring it to the
 // front, handle waiting messages once, then Alt down, Enter down, Enter up,
-// Alt up. The window need not exist; the keys are sent all the same.
+// Alt up, meant for that window alone. Without the window no key is sent:
+// they would land in whatever program has the focus.
 void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::function<void()>& processMessages);
 
 // How much description text the box takes: line bytes plus one per line
@@ -102,6 +106,8 @@ DescriptionText ReadDescription(const std::string& storedPath, std::size_t capac
 struct LauncherOptions {
     int timer1IntervalMs = kHandOffIntervalMs;
     std::size_t descriptionCapacity = kDescriptionCapacity;
+    HandOffLimits fullScreenLimits;
+    HandOffClock fullScreenClock = HandOffClock::Steady();
 };
 
 }  // namespace rvt::launcher

@@ -4,6 +4,8 @@
 // application through GIO; native programs are started directly.
 #include <string>
 
+#include "platform/Services.h"
+
 namespace rvt::platform {
 
 // What a shell open is given. A document (the video, and any other file the
@@ -19,6 +21,11 @@ class IShell {
 public:
     virtual ~IShell() = default;
     virtual int ShellOpen(const std::string& storedPath, OpenAs as) = 0;
+    // The process that the last successful ShellOpen started; 0 when that is
+    // not known (a player started through D-Bus activation reports none).
+    virtual ProcessId LastStartedProcess() const = 0;
+    // True while `pid` runs; one that ended but was not reaped yet has ended.
+    virtual bool ProcessRunning(ProcessId pid) const = 0;
 };
 
 // Results of the shell open (the authoring system's convention).
@@ -31,6 +38,12 @@ inline constexpr int kShellNoAssociation = 31;
 class RealShell : public IShell {
 public:
     int ShellOpen(const std::string& storedPath, OpenAs as) override;
+    ProcessId LastStartedProcess() const override { return lastStarted_; }
+    // From /proc: a zombie has ended.
+    bool ProcessRunning(ProcessId pid) const override;
+
+private:
+    ProcessId lastStarted_ = 0;
 };
 
 // True for a regular file we may execute that this system can run itself: an
@@ -40,10 +53,13 @@ bool IsNativeExecutable(const std::string& path);
 
 // Starts `path` with argv[0] = path and no other argument, no shell, same
 // working directory. Does not wait for it; the child is never left a zombie.
-// Returns kShellStarted or a failure code.
-int SpawnDetached(const std::string& path);
+// Returns kShellStarted or a failure code; `started` gets the program's
+// process id.
+int SpawnDetached(const std::string& path, ProcessId* started = nullptr);
 
-// Opens `absolutePath` with the default application for its type.
-int OpenWithDefaultApplication(const std::string& absolutePath);
+// Opens `absolutePath` with the default application for its type. `started`
+// gets the process GIO started, 0 when it started none it could tell
+// (D-Bus activation).
+int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* started = nullptr);
 
 }  // namespace rvt::platform
