@@ -18,6 +18,11 @@ void InitDesktop(QApplication& app, const QString& applicationTitle);
 // height -N meaning N pixels.
 QFont DesignFont(const QString& family, int height, bool bold = false, bool italic = false);
 
+// Adds every font file (.ttf, .otf) in `folder` to the program's fonts, for
+// fonts that travel with the program instead of being installed. Returns how
+// many were added.
+int AddApplicationFonts(const QString& folder);
+
 // Loads the font database and looks up the given fonts, so that a window's
 // first paint finds them ready instead of paying for it. Meant for a worker
 // thread (the font database is shared between threads), once the

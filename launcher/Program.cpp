@@ -1,0 +1,85 @@
+#include "launcher/Program.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QIcon>
+#include <vector>
+
+#include "launcher/ButtonArt.h"
+#include "launcher/Form1.h"
+#include "launcher/Launcher.h"
+#include "launcher/LauncherLogic.h"
+#include "platform/Desktop.h"
+#include "platform/Pictures.h"
+#include "platform/Services.h"
+
+namespace rvt::launcher {
+
+namespace {
+
+// True when a QT_QPA_PLATFORM value ("wayland;xcb", "xcb:option") offers
+// the X11 platform.
+bool OffersX11(const QByteArray& platforms)
+{
+    for (const QByteArray& entry : platforms.split(';'))
+        if (entry.split(':').value(0).trimmed() == "xcb")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int RunLauncher(int argc, char** argv, const char* runtimeDir)
+{
+    using rvt::platform::DesignFont;
+    std::vector<char*> args(argv, argv + argc);
+    static char platformOption[] = "-platform";
+    static char x11[] = "xcb";
+    QString runtime;
+    if (runtimeDir) {
+        runtime = QString::fromLocal8Bit(runtimeDir);
+        // Plugins only from the disc: the host's Qt, or $QT_PLUGIN_PATH, would
+        // offer plugins built for another Qt. Nothing is put into the
+        // environment, so the programs we start never see these settings.
+        QCoreApplication::setLibraryPaths({runtime + QStringLiteral("/plugins")});
+        // The disc carries the X11 platform only; a platform the user's
+        // environment asks for that the disc lacks would leave no window.
+        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !OffersX11(qgetenv("QT_QPA_PLATFORM"))) {
+            args.push_back(platformOption);
+            args.push_back(x11);
+        }
+    }
+    args.push_back(nullptr);
+    int count = int(args.size()) - 1;
+
+    QApplication app(count, args.data());
+    rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
+    // The disc's own fonts, so the title looks the same on every machine.
+    if (runtimeDir)
+        rvt::platform::AddApplicationFonts(runtime + QStringLiteral("/fonts"));
+    InitLauncherResources();
+    // The program ends when the main window closes, whatever else is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    rvt::platform::UseRealServices();
+
+    // While the windows are built, a worker reads the button pictures,
+    // decodes the thumbnail and the front cover, and then loads the title's
+    // font; the windows take what it has done instead of doing it again.
+    const rvt::platform::PicturePrefetch startupWork(
+        [] {
+            PreloadButtonArt();
+            return StartupPictures();
+        },
+        [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });
+
+    TLauncher launcher(rvt::platform::Platform());
+    QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,
+                     Qt::DirectConnection);
+    // The icon is not needed for the first paint; it follows right after.
+    QObject::connect(launcher.Form1, &TForm1::FirstPainted, &app,
+                     [] { QApplication::setWindowIcon(QIcon(ProgramIconPath())); });
+    launcher.Form1->ShowMain();
+    return QApplication::exec();
+}
+
+}  // namespace rvt::launcher
