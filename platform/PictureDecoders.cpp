@@ -43,10 +43,16 @@ constexpr int kMaxJpegScans = 500;
 // progressive pictures); beyond it libjpeg fails cleanly.
 constexpr long kMaxJpegMemory = 768L * 1024 * 1024;
 
+// The warnings kept per picture; libjpeg repeats some for every bad block.
+constexpr int kMaxJpegWarnings = 4;
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Filled inside libjpeg's calls, so plain arrays: nothing there may throw.
+    char warnings[kMaxJpegWarnings][JMSG_LENGTH_MAX];
+    int warningCount;
 };
 
 void JpegErrorExit(j_common_ptr cinfo)
@@ -57,6 +63,22 @@ void JpegErrorExit(j_common_ptr cinfo)
 }
 
 void JpegOutputMessage(j_common_ptr) {}  // warnings are not shown
+
+// Level -1 is a warning (corrupt or truncated data); higher levels are traces.
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    for (int i = 0; i < std::min(err->warningCount, kMaxJpegWarnings); ++i)
+        if (std::strcmp(err->warnings[i], text) == 0)
+            return;
+    if (err->warningCount < kMaxJpegWarnings)
+        std::memcpy(err->warnings[err->warningCount++], text, sizeof text);
+}
 
 struct JpegProgress {
     jpeg_progress_mgr mgr;
@@ -317,7 +339,7 @@ void CheckBitmapHeader(const unsigned char* p, std::size_t size)
 
 }  // namespace
 
-QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box, DecodeWarnings* warnings)
 {
     if (size == 0)
         throw EInvalidGraphic("Invalid JPEG image: the file is empty");
@@ -330,7 +352,9 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
     job->cinfo.err = jpeg_std_error(&job->err.mgr);
     job->err.mgr.error_exit = JpegErrorExit;
     job->err.mgr.output_message = JpegOutputMessage;
+    job->err.mgr.emit_message = JpegEmitMessage;
     job->err.message[0] = '\0';
+    job->err.warningCount = 0;
     if (!RunJpeg(*job)) {
         if (job->tooLarge)
             TooLarge(job->width, job->height);
@@ -338,6 +362,9 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
             throw EInvalidGraphic("Not enough memory for the picture");
         throw EInvalidGraphic(std::string("Invalid JPEG image: ") + job->err.message);
     }
+    if (warnings)
+        for (int i = 0; i < job->err.warningCount; ++i)
+            warnings->push_back(job->err.warnings[i]);
     return std::move(job->image);
 }
 

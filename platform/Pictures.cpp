@@ -178,7 +178,8 @@ std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box)
 
 }  // namespace
 
-QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box)
+QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box,
+                     DecodeWarnings* warnings)
 {
     const std::string lower = LowerAscii(extension);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -186,7 +187,7 @@ QImage DecodePicture(const std::string& extension, const char* data, std::size_t
     if (lower == "bmp" || lower == "ico")
         img = DecodeQtFormat(lower.c_str(), data, size);
     else if (lower == "jpeg" || lower == "jpg")
-        img = DecodeJpeg(bytes, size, box);
+        img = DecodeJpeg(bytes, size, box, warnings);
     else if (lower == "gif")
         img = DecodeGif(bytes, size);
     else if (lower == "wmf" || lower == "emf")
@@ -198,18 +199,21 @@ QImage DecodePicture(const std::string& extension, const char* data, std::size_t
     return img;
 }
 
-void LoadPicture(const std::string& storedPath, QImage& target, QSize box)
+void LoadPicture(const std::string& storedPath, QImage& target, QSize box, DecodeWarnings* warnings)
 {
     const std::string ext = ExtensionOf(storedPath);
     // The extension decides before the file is touched, as on the authoring system.
     if (!Registered(LowerAscii(ext)))
         UnknownExtension(ext);
-    if (std::optional<QImage> ready = TakePrefetched(storedPath, box)) {
-        target = std::move(*ready);
-        return;
+    // A prefetched picture kept no warnings: whoever asks for them decodes anew.
+    if (!warnings) {
+        if (std::optional<QImage> ready = TakePrefetched(storedPath, box)) {
+            target = std::move(*ready);
+            return;
+        }
     }
     const std::vector<char> data = ReadWholeFile(ResolvePath(storedPath));
-    QImage decoded = DecodePicture(ext, data.data(), data.size(), box);
+    QImage decoded = DecodePicture(ext, data.data(), data.size(), box, warnings);
     target = std::move(decoded);
 }
 

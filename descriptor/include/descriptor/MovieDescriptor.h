@@ -46,6 +46,9 @@ inline constexpr const char* kDescriptorFileName = "rvt.ini";
 // theirs, and the EInOutError passes on.
 void LoadMovieDescriptor(TMovieDescriptor& d, const std::string& path = kDescriptorFileName);
 void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file);
+// The same, calling `lineRead(n)` after field n (1-based) was stored, so a
+// caller can tell which field a failure stopped at.
+void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file, const std::function<void(int line)>& lineRead);
 
 // The editor's reading: as the launcher's, except that line 10 is a text.
 // `lineRead(n)` runs after line n (1-based) has been stored, so the editor can

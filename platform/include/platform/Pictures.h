@@ -21,19 +21,25 @@ public:
 // make us allocate gigabytes.
 inline constexpr long long kMaxPicturePixels = 100'000'000;
 
+// What a decoder noted about a picture it still delivered: libjpeg's warnings
+// on corrupt or truncated data, after which part of the picture is made up.
+using DecodeWarnings = std::vector<std::string>;
+
 // Loads the picture at the stored path into `target`. `box` is the size it will
 // be drawn at (JPEGs are then decoded with DCT scaling when that still covers
 // it); an empty box means full size. Raises EInvalidGraphic for an unknown
 // extension or a picture its decoder rejects, EInOutError when the file
-// cannot be read; on any error `target` stays as it was.
-void LoadPicture(const std::string& storedPath, QImage& target, QSize box = {});
+// cannot be read; on any error `target` stays as it was. The decoder's
+// warnings go to `warnings` when given.
+void LoadPicture(const std::string& storedPath, QImage& target, QSize box = {}, DecodeWarnings* warnings = nullptr);
 
 // Decodes picture bytes as the (case-insensitive) extension says. Raises
 // EInvalidGraphic; never returns a null image.
-QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box = {});
+QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box = {},
+                     DecodeWarnings* warnings = nullptr);
 
 // The individual decoders, for the loader, the benchmark and the fuzzers.
-QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {});
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {}, DecodeWarnings* warnings = nullptr);
 QImage DecodeGif(const unsigned char* data, std::size_t size);
 // "bmp" or "ico" through Qt's reader for exactly that format.
 QImage DecodeQtFormat(const char* format, const char* data, std::size_t size);
