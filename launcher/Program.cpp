@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QIcon>
 #include <vector>
 
@@ -25,6 +26,19 @@ bool OffersX11(const QByteArray& platforms)
         if (entry.split(':').value(0).trimmed() == "xcb")
             return true;
     return false;
+}
+
+// The title's face always comes from the disc, so the title looks the same
+// on every machine. The windows' face (DejaVu Sans, or Liberation Sans)
+// comes from the disc only on a host that has neither: nearly every desktop
+// has one, and every font file read from a slow disc costs.
+void AddDiscFonts(const QString& folder)
+{
+    using rvt::platform::AddApplicationFonts;
+    AddApplicationFonts(folder, {QStringLiteral("ComicNeue-*")});
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")) &&
+        !QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        AddApplicationFonts(folder, {QStringLiteral("DejaVuSans*"), QStringLiteral("LiberationSans-*")});
 }
 
 }  // namespace
@@ -54,9 +68,8 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir)
 
     QApplication app(count, args.data());
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
-    // The disc's own fonts, so the title looks the same on every machine.
     if (runtimeDir)
-        rvt::platform::AddApplicationFonts(runtime + QStringLiteral("/fonts"));
+        AddDiscFonts(runtime + QStringLiteral("/fonts"));
     InitLauncherResources();
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -56,11 +56,14 @@ QFont DesignFont(const QString& family, int height, bool bold, bool italic)
     return f;
 }
 
-int AddApplicationFonts(const QString& folder)
+int AddApplicationFonts(const QString& folder, const QStringList& nameFilters)
 {
+    // The host's fonts are looked up first: a font added afterwards takes the
+    // place of a host font of the same family and style.
+    QFontDatabase::families();
     int added = 0;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name))
+    for (const QString& name : dir.entryList(nameFilters, QDir::Files, QDir::Name))
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
             ++added;
     return added;

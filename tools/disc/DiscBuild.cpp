@@ -1,4 +1,4 @@
-#include "tools/disc/DiscBuild.h"
+#include "disc/DiscBuild.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
 #include "descriptor/TextFile.h"
-#include "tools/disc/DiscNames.h"
+#include "disc/DiscNames.h"
 
 namespace fs = std::filesystem;
 
@@ -270,7 +270,7 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     for (const std::string& name : kOurNames)
         args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
     if (options.zisofs)
-        args << "-zisofs" << "level=9:block_size=32k" << "-set_filter_r" << "--zisofs" << "/.rvt" << "--";
+        args << "-zisofs" << "level=6:block_size=32k" << "-set_filter_r" << "--zisofs" << "/.rvt" << "--";
     // Owned by root and readable by everyone, as on a pressed disc.
     args << "-chown_r" << "0" << "/" << "--" << "-chgrp_r" << "0" << "/" << "--"
          << "-chmod_r" << "a+r,u+w,go-w" << "/" << "--"

@@ -1,4 +1,4 @@
-#include "tools/disc/DiscCheck.h"
+#include "disc/DiscCheck.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@
 #include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Pictures.h"
-#include "tools/disc/DiscNames.h"
+#include "disc/DiscNames.h"
 
 namespace fs = std::filesystem;
 

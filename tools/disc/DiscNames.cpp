@@ -1,4 +1,4 @@
-#include "tools/disc/DiscNames.h"
+#include "disc/DiscNames.h"
 
 #include <QString>
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/disc/DiscBuild.h"
-#include "tools/disc/DiscCheck.h"
+#include "disc/DiscBuild.h"
+#include "disc/DiscCheck.h"
 
 namespace {
 
