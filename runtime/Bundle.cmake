@@ -65,3 +65,9 @@ set(RVT_DISC_FONTS
   "fonts-liberation /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
   "fonts-liberation /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
 )
+
+# Read in part at every start, so never read ahead whole: ICU (its data is
+# 30 MB, and of its two libraries a start touches only the parts the loader
+# relocates, about 40 %). Everything else the launcher loads at start is read
+# ahead whole, in the order the disc image lays it out.
+set(RVT_DISC_READ_IN_PART "^lib/libicu")

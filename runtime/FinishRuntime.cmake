@@ -1,5 +1,5 @@
 # cmake -DBUILD_DIR= -DCOMPONENT= -DCONFIG= -DSTAGE= -DOUT= -DPATCHELF= -DSTRIP=
-#       [-DDPKG_QUERY=] [-DFONT_PACKAGES=] -P FinishRuntime.cmake
+#       [-DDPKG_QUERY=] [-DFONT_PACKAGES=] [-DREAD_IN_PART=] -P FinishRuntime.cmake
 # Runs the runtime's install rules into STAGE, makes the result fit for any
 # disc and puts it in OUT:
 # - every library is a real file named by its soname (discs may carry no
@@ -121,6 +121,18 @@ if(DPKG_QUERY)
     endif()
   endforeach()
 endif()
+
+# The files every start reads, in the order the start program reads them
+# ahead and rvt-disc lays them out on an image: the launcher and the
+# libraries it loads, the plugins it loads at start, the title's font.
+file(GLOB start_files LIST_DIRECTORIES false RELATIVE ${rt}
+     ${rt}/lib/* ${rt}/plugins/platforms/* ${rt}/plugins/platforminputcontexts/* ${rt}/fonts/ComicNeue-*)
+list(SORT start_files)
+list(FILTER start_files EXCLUDE REGEX "${READ_IN_PART}")
+list(REMOVE_ITEM start_files lib/libRVTLauncher.so)
+list(PREPEND start_files lib/libRVTLauncher.so)
+list(JOIN start_files "\n" start_list)
+file(WRITE ${rt}/start-files "${start_list}\n")
 
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(parent ${OUT} DIRECTORY)

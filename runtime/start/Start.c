@@ -10,17 +10,22 @@
  * any of it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FallbackGroups.h"
 
 #define RUNTIME_FOLDER ".rvt"
+/* The files every start reads, in the order a disc image holds them. */
+#define START_FILES "start-files"
 #define LAUNCHER_LIBRARY "lib/libRVTLauncher.so"
 #define LAUNCHER_ENTRY "rvt_launcher_main"
 /* Given as the first argument when the start is repeated with every
@@ -59,6 +64,57 @@ static int FindSelf(const char* argv0)
     if (getauxval(AT_BASE) != 0 && realpath("/proc/self/exe", g_self))
         return 1;
     return argv0 && strchr(argv0, '/') && realpath(argv0, g_self);
+}
+
+/* True when every page of the open file is in the page cache already. */
+static int Cached(int fd, off_t size)
+{
+    if (size <= 0)
+        return 1;
+    void* map = mmap(NULL, (size_t)size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t pages = ((size_t)size + (size_t)page - 1) / (size_t)page;
+    unsigned char* resident = malloc(pages);
+    int all = resident && mincore(map, (size_t)size, resident) == 0;
+    for (size_t i = 0; all && i < pages; ++i)
+        all = resident[i] & 1;
+    free(resident);
+    munmap(map, (size_t)size);
+    return all;
+}
+
+/* Reads the files every start needs, whole and in the order the disc holds
+ * them, before anything is loaded: loaded page by page, as the loader would
+ * do, they would cost a slow drive a seek for nearly every page. Files that
+ * are cached already are skipped. */
+static void ReadStartFilesAhead(void)
+{
+    char path[PATH_MAX];
+    if (snprintf(path, sizeof path, "%s/" START_FILES, g_runtime) >= (int)sizeof path)
+        return;
+    FILE* list = fopen(path, "re");
+    if (!list)
+        return;
+    const size_t chunk = 1 << 20;
+    char* buffer = malloc(chunk);
+    char name[PATH_MAX];
+    while (buffer && fgets(name, sizeof name, list)) {
+        name[strcspn(name, "\n")] = '\0';
+        if (!name[0] || snprintf(path, sizeof path, "%s/%s", g_runtime, name) >= (int)sizeof path)
+            continue;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && !Cached(fd, st.st_size))
+            while (read(fd, buffer, chunk) > 0) {
+            }
+        close(fd);
+    }
+    free(buffer);
+    fclose(list);
 }
 
 /* The path of `soname` in the runtime's fallback folder, when it is there. */
@@ -145,9 +201,13 @@ int main(int argc, char** argv)
         return 127;
     }
 
+    ReadStartFilesAhead();
     const int fromHost = LoadFallbackGroups(!allFromDisc);
     char library[PATH_MAX];
-    snprintf(library, sizeof library, "%s/" LAUNCHER_LIBRARY, g_runtime);
+    if (snprintf(library, sizeof library, "%s/" LAUNCHER_LIBRARY, g_runtime) >= (int)sizeof library) {
+        fprintf(stderr, "RVTLauncher: the path of the runtime folder %s is too long\n", g_runtime);
+        return 127;
+    }
     void* launcher = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (!launcher) {
         const char* why = dlerror();

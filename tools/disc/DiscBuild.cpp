@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <utility>
 
@@ -153,6 +154,18 @@ void CopyTree(const fs::path& from, const fs::path& to, bool skipOurNames, std::
     }
 }
 
+// The runtime's list of the files every start reads, relative to .rvt.
+std::vector<std::string> StartFiles(const fs::path& runtime)
+{
+    std::vector<std::string> files;
+    std::ifstream list(runtime / ".rvt/start-files");
+    std::string line;
+    while (std::getline(list, line))
+        if (!line.empty() && line.find("..") == std::string::npos)
+            files.push_back(line);
+    return files;
+}
+
 std::string TitleOf(const fs::path& descriptor)
 {
     TMovieDescriptor d;
@@ -271,6 +284,15 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
         args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
     if (options.zisofs)
         args << "-zisofs" << "level=6:block_size=32k" << "-set_filter_r" << "--zisofs" << "/.rvt" << "--";
+    // The files every start reads come first on the disc, one after the
+    // other in the order the start program reads them ahead: one sweep of
+    // the drive instead of a seek per file.
+    int weight = 1'000'000;
+    for (const std::string& name : {std::string("RVTLauncher"), std::string("autorun.sh")})
+        args << "-find" << QString::fromStdString("/" + name) << "-exec" << "sort_weight" << QString::number(weight--) << "--";
+    for (const std::string& file : StartFiles(rt))
+        args << "-find" << QString::fromStdString("/.rvt/" + file) << "-exec" << "sort_weight" << QString::number(weight--)
+             << "--";
     // Owned by root and readable by everyone, as on a pressed disc.
     args << "-chown_r" << "0" << "/" << "--" << "-chgrp_r" << "0" << "/" << "--"
          << "-chmod_r" << "a+r,u+w,go-w" << "/" << "--"
