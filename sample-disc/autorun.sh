@@ -2,8 +2,8 @@
 # Started by the desktop when this disc is inserted (the autostart convention
 # for removable media), also as "sh autorun.sh": runs the launcher from the
 # disc's root folder, where it finds rvt.ini. On a disc without execute
-# permissions (ISO 9660 without Rock Ridge, Joliet, a FAT stick) the system's
-# dynamic loader starts it instead.
+# permissions (read through Joliet, or a FAT stick) the system's dynamic
+# loader starts it instead.
 cd "$(dirname "$0")" || exit 1
 if [ -f ./RVTLauncher ]; then
   if [ -x ./RVTLauncher ]; then
