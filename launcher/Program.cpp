@@ -56,9 +56,10 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir)
         // offer plugins built for another Qt. Nothing is put into the
         // environment, so the programs we start never see these settings.
         QCoreApplication::setLibraryPaths({runtime + QStringLiteral("/plugins")});
-        // The disc carries the X11 platform only; a platform the user's
-        // environment asks for that the disc lacks would leave no window.
-        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !OffersX11(qgetenv("QT_QPA_PLATFORM"))) {
+        // The disc carries the X11 platform only. Any other, asked for by the
+        // environment or chosen by Qt on a Wayland session, would leave no
+        // window; X11 is there through XWayland.
+        if (!OffersX11(qgetenv("QT_QPA_PLATFORM"))) {
             args.push_back(platformOption);
             args.push_back(x11);
         }

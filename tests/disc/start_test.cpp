@@ -159,6 +159,10 @@ TEST(DiscStart, HostLibraryTooOldFallsBackToTheDiscs) {
     const fs::path disc = s.Build(kSample);
     // A HarfBuzz without any of its functions comes first on the search path.
     s.env.insert("LD_LIBRARY_PATH", QStringLiteral(RVT_FAKE_HARFBUZZ_DIR));
+    // A Wayland session, where Qt would choose a platform the disc lacks.
+    s.env.remove("QT_QPA_PLATFORM");
+    s.env.insert("XDG_SESSION_TYPE", "wayland");
+    s.env.insert("XDG_CURRENT_DESKTOP", "KDE");
 
     QProcess start;
     s.Start(start, disc);

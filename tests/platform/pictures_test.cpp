@@ -326,9 +326,16 @@ TEST(JpegDecoding, AFileCutShortShowsWhatItHas)
             noisy.setPixel(x, y, y < 16 ? qRgb(255, 0, 0) : qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
     const std::string full = MakeJpeg(noisy);
     const std::string cut = full.substr(0, full.size() * 2 / 3);
-    const QImage img = DecodePicture("jpg", cut.data(), cut.size());
+    DecodeWarnings warnings;
+    const QImage img = DecodePicture("jpg", cut.data(), cut.size(), {}, &warnings);
     EXPECT_EQ(img.size(), QSize(256, 256));
     EXPECT_TRUE(Near(img.pixel(4, 4), Qt::red));
+    // The caller that asks learns that the picture is only partly there.
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("Premature end of JPEG file"), std::string::npos) << warnings[0];
+    warnings.clear();
+    DecodePicture("jpg", full.data(), full.size(), {}, &warnings);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(GifDecoding, FirstFrameOnTheLogicalScreen)
