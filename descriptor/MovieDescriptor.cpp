@@ -25,13 +25,17 @@ const std::array<DescriptorLine, 16> kDescriptorLines = {{
     {"DescriptionFile", &D::DescriptionFile},
 }};
 
-void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file) {
+void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file) { LoadMovieDescriptor(d, file, {}); }
+
+void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file, const std::function<void(int)>& lineRead) {
+    int n = 0;
     for (const auto& line : kDescriptorLines) {
         if (auto text = std::get_if<std::string D::*>(&line.field)) {
             file.ReadTextLine(d.**text);
         } else {
             d.*std::get<std::int32_t D::*>(line.field) = file.ReadNumberLine();
         }
+        if (lineRead) lineRead(++n);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -53,6 +54,19 @@ QFont DesignFont(const QString& family, int height, bool bold, bool italic)
     f.setBold(bold);
     f.setItalic(italic);
     return f;
+}
+
+int AddApplicationFonts(const QString& folder, const QStringList& nameFilters)
+{
+    // The host's fonts are looked up first: a font added afterwards takes the
+    // place of a host font of the same family and style.
+    QFontDatabase::families();
+    int added = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(nameFilters, QDir::Files, QDir::Name))
+        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
+            ++added;
+    return added;
 }
 
 void PreloadFonts(const QList<QFont>& fonts)

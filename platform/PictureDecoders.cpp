@@ -186,10 +186,16 @@ private:
 // pictures have a handful.
 constexpr int kMaxJpegScans = 500;
 
+// The warnings kept per picture; libjpeg repeats some for every bad block.
+constexpr int kMaxJpegWarnings = 4;
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Filled inside libjpeg's calls, so plain arrays: nothing there may throw.
+    char warnings[kMaxJpegWarnings][JMSG_LENGTH_MAX];
+    int warningCount;
 };
 
 void JpegErrorExit(j_common_ptr cinfo)
@@ -200,6 +206,22 @@ void JpegErrorExit(j_common_ptr cinfo)
 }
 
 void JpegOutputMessage(j_common_ptr) {}  // warnings are not shown
+
+// Level -1 is a warning (corrupt or truncated data); higher levels are traces.
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    for (int i = 0; i < std::min(err->warningCount, kMaxJpegWarnings); ++i)
+        if (std::strcmp(err->warnings[i], text) == 0)
+            return;
+    if (err->warningCount < kMaxJpegWarnings)
+        std::memcpy(err->warnings[err->warningCount++], text, sizeof text);
+}
 
 struct JpegProgress {
     jpeg_progress_mgr mgr;
@@ -784,7 +806,7 @@ private:
 
 }  // namespace
 
-QImage DecodeJpeg(PictureSource& source, QSize box)
+QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings)
 {
     if (source.Size() == 0)
         throw EInvalidGraphic("Invalid JPEG image: the file is empty");
@@ -797,7 +819,9 @@ QImage DecodeJpeg(PictureSource& source, QSize box)
     job->cinfo.err = jpeg_std_error(&job->err.mgr);
     job->err.mgr.error_exit = JpegErrorExit;
     job->err.mgr.output_message = JpegOutputMessage;
+    job->err.mgr.emit_message = JpegEmitMessage;
     job->err.message[0] = '\0';
+    job->err.warningCount = 0;
     const bool ok = RunJpeg(*job);
     ThrowReadError(source);
     if (!ok) {
@@ -812,13 +836,16 @@ QImage DecodeJpeg(PictureSource& source, QSize box)
                                   std::to_string(job->height) + " pixels)");
         throw EInvalidGraphic(std::string("Invalid JPEG image: ") + job->err.message);
     }
+    if (warnings)
+        for (int i = 0; i < job->err.warningCount; ++i)
+            warnings->push_back(job->err.warnings[i]);
     return std::move(job->image);
 }
 
-QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box, DecodeWarnings* warnings)
 {
     PictureSource source(data, size);
-    return DecodeJpeg(source, box);
+    return DecodeJpeg(source, box, warnings);
 }
 
 QImage DecodeGif(PictureSource& source, QSize box)

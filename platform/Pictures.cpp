@@ -76,7 +76,7 @@ struct FileIdentity {
 // Decodes the picture file at `path`, read as decoding goes. With
 // `identity`, also says which file it was (empty when it changed meanwhile).
 QImage DecodeFile(const std::string& path, const std::string& extension, QSize box,
-                  FileIdentity* identity = nullptr)
+                  FileIdentity* identity = nullptr, DecodeWarnings* warnings = nullptr)
 {
     // A FIFO or a device is never opened for waiting or reading.
     struct stat st {};
@@ -96,7 +96,7 @@ QImage DecodeFile(const std::string& path, const std::string& extension, QSize b
     if (st.st_size > kMaxPictureFileBytes)
         throw EInvalidGraphic("Picture file is too large");
     PictureSource source(fd, std::uint64_t(st.st_size));
-    QImage image = DecodePicture(extension, source, box);
+    QImage image = DecodePicture(extension, source, box, warnings);
     if (identity) {
         // Taken after the read: a file written meanwhile shows a newer change time.
         struct stat after {};
@@ -163,13 +163,14 @@ std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box)
 
 }  // namespace
 
-QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box)
+QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box,
+                     DecodeWarnings* warnings)
 {
     PictureSource source(reinterpret_cast<const unsigned char*>(data), size);
-    return DecodePicture(extension, source, box);
+    return DecodePicture(extension, source, box, warnings);
 }
 
-QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box)
+QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box, DecodeWarnings* warnings)
 {
     const std::string lower = LowerAscii(extension);
     QImage img;
@@ -178,7 +179,7 @@ QImage DecodePicture(const std::string& extension, PictureSource& source, QSize 
     else if (lower == "ico")
         img = DecodeIcon(source);
     else if (lower == "jpeg" || lower == "jpg")
-        img = DecodeJpeg(source, box);
+        img = DecodeJpeg(source, box, warnings);
     else if (lower == "gif")
         img = DecodeGif(source, box);
     else if (lower == "wmf" || lower == "emf")
@@ -190,17 +191,20 @@ QImage DecodePicture(const std::string& extension, PictureSource& source, QSize 
     return img;
 }
 
-void LoadPicture(const std::string& storedPath, QImage& target, QSize box)
+void LoadPicture(const std::string& storedPath, QImage& target, QSize box, DecodeWarnings* warnings)
 {
     const std::string ext = ExtensionOf(storedPath);
     // The extension decides before the file is touched, as on the authoring system.
     if (!Registered(LowerAscii(ext)))
         UnknownExtension(ext);
-    if (std::optional<QImage> ready = TakePrefetched(storedPath, box)) {
-        target = std::move(*ready);
-        return;
+    // A prefetched picture kept no warnings: whoever asks for them decodes anew.
+    if (!warnings) {
+        if (std::optional<QImage> ready = TakePrefetched(storedPath, box)) {
+            target = std::move(*ready);
+            return;
+        }
     }
-    QImage decoded = DecodeFile(ResolvePath(storedPath), ext, box);
+    QImage decoded = DecodeFile(ResolvePath(storedPath), ext, box, nullptr, warnings);
     target = std::move(decoded);
 }
 

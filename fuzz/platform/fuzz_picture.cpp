@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     try {
-        const QImage img =
-            rvt::platform::DecodePicture(RVT_FUZZ_EXTENSION, reinterpret_cast<const char*>(data), size, box);
+        // Warnings are collected too, as rvt-disc check asks for them.
+        rvt::platform::DecodeWarnings warnings;
+        const QImage img = rvt::platform::DecodePicture(RVT_FUZZ_EXTENSION, reinterpret_cast<const char*>(data),
+                                                        size, box, &warnings);
         if (img.isNull() || qint64(img.width()) * img.height() > rvt::platform::kMaxPicturePixels)
             __builtin_trap();
     } catch (const rvt::platform::EInvalidGraphic&) {

@@ -244,7 +244,7 @@ TEST(SampleDisc, DescriptorAndEveryFileItNames) {
     EXPECT_EQ(head.mid(8, 4), QByteArray("AVI "));
     EXPECT_LT(video.size(), 200 * 1024);
 
-    for (const char* script : {"autorun.sh", "Codec/install-kelpa.sh"}) {
+    for (const char* script : {"autorun.sh", "Codec/install_kelpa.sh"}) {
         const QFileInfo info(QString::fromLatin1(script));
         EXPECT_TRUE(info.isExecutable()) << script;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -389,9 +390,18 @@ TEST(JpegDecoding, AFileCutShortShowsWhatItHas)
             noisy.setPixel(x, y, y < 16 ? qRgb(255, 0, 0) : qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
     const std::string full = MakeJpeg(noisy);
     const std::string cut = full.substr(0, full.size() * 2 / 3);
-    const QImage img = DecodePicture("jpg", cut.data(), cut.size());
+    DecodeWarnings warnings;
+    const QImage img = DecodePicture("jpg", cut.data(), cut.size(), {}, &warnings);
     EXPECT_EQ(img.size(), QSize(256, 256));
     EXPECT_TRUE(Near(img.pixel(4, 4), Qt::red));
+    // The caller that asks learns that the picture is only partly there.
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("remature end") != std::string::npos; }))
+        << warnings[0];
+    warnings.clear();
+    DecodePicture("jpg", full.data(), full.size(), {}, &warnings);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(GifDecoding, FirstFrameOnTheLogicalScreen)

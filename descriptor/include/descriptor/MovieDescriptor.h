@@ -51,6 +51,9 @@ void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file);
 // line is read past without being held.
 void LoadMovieDescriptorFields(TMovieDescriptor& d, TextReader& file,
                                std::initializer_list<std::string TMovieDescriptor::*> kept);
+// The same, calling `lineRead(n)` after field n (1-based) was stored, so a
+// caller can tell which field a failure stopped at.
+void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file, const std::function<void(int line)>& lineRead);
 
 // The editor's reading: as the launcher's, except that line 10 is a text.
 // `lineRead(n)` runs after line n (1-based) has been stored, so the editor can

@@ -2,6 +2,7 @@
 // Fonts, system colours and window placement shared by both programs.
 #include <QFont>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include "platform/Colours.h"
@@ -17,6 +18,12 @@ void InitDesktop(QApplication& app, const QString& applicationTitle);
 // A design font: family as designed ("MS Sans Serif", "Comic Sans MS"),
 // height -N meaning N pixels.
 QFont DesignFont(const QString& family, int height, bool bold = false, bool italic = false);
+
+// Adds the font files in `folder` that match `nameFilters` ("*.ttf") to the
+// program's fonts, for fonts that travel with the program. They take the
+// place of installed fonts of the same family and style. Returns how many
+// were added.
+int AddApplicationFonts(const QString& folder, const QStringList& nameFilters);
 
 // Loads the font database and looks up the given fonts, so that a window's
 // first paint finds them ready instead of paying for it. Meant for a worker

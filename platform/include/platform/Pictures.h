@@ -51,6 +51,10 @@ private:
     int error_ = 0;
 };
 
+// What a decoder noted about a picture it still delivered: libjpeg's warnings
+// on corrupt or truncated data, after which part of the picture is made up.
+using DecodeWarnings = std::vector<std::string>;
+
 // Loads the picture at the stored path into `target`. `box` is the size it will
 // be drawn at: a picture larger than it is decoded smaller, to the least size
 // that still covers the box (JPEGs by DCT scaling, bitmaps and GIFs by
@@ -58,17 +62,20 @@ private:
 // whatever the file's size; an empty box means full size. The file is read
 // as decoding goes. Raises EInvalidGraphic for an unknown extension or a
 // picture its decoder rejects, EInOutError when the file cannot be read; on
-// any error `target` stays as it was.
-void LoadPicture(const std::string& storedPath, QImage& target, QSize box = {});
+// any error `target` stays as it was. The decoder's warnings go to `warnings`
+// when given.
+void LoadPicture(const std::string& storedPath, QImage& target, QSize box = {}, DecodeWarnings* warnings = nullptr);
 
 // Decodes a picture as the (case-insensitive) extension says. Raises
 // EInvalidGraphic (EInOutError for a failed read); never returns a null image.
-QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box = {});
-QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box = {});
+QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box = {},
+                     DecodeWarnings* warnings = nullptr);
+QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box = {},
+                     DecodeWarnings* warnings = nullptr);
 
 // The individual decoders, for the loader, the benchmark and the fuzzers.
-QImage DecodeJpeg(PictureSource& source, QSize box = {});
-QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {});
+QImage DecodeJpeg(PictureSource& source, QSize box = {}, DecodeWarnings* warnings = nullptr);
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box = {}, DecodeWarnings* warnings = nullptr);
 QImage DecodeGif(PictureSource& source, QSize box = {});
 QImage DecodeGif(const unsigned char* data, std::size_t size, QSize box = {});
 // Windows bitmaps: 1, 4, 8, 16, 24 and 32 bits, run-length coded and with

@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for the disc tests: running programs, a small good disc to break,
+// and snapshots of folder trees.
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "art/MediaWriters.h"
+#include "testsupport/TempFiles.h"
+
+namespace rvt::disc::test {
+
+namespace fs = std::filesystem;
+using rvt::test::ReadBytes;
+using rvt::test::TempDir;
+using rvt::test::WriteBytes;
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when it crashed or never ended
+    std::string out;
+    std::string err;
+};
+
+inline RunResult RunProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                      const QString& cwd = {}, int timeoutMs = 120000) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!cwd.isEmpty()) p.setWorkingDirectory(cwd);
+    p.start(program, args);
+    RunResult r;
+    if (!p.waitForStarted(10000)) return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    if (p.exitStatus() == QProcess::NormalExit) r.status = p.exitCode();
+    return r;
+}
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+inline QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+inline std::string Bytes(const art::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+inline std::string Jpeg(QSize size = {60, 80}) {
+    // Patterned, so most of the file is picture data rather than headers.
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) img.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) * 3 % 256));
+    return Bytes(art::EncodeJpeg(img, 90));
+}
+
+inline std::string Gif(QSize size = {60, 80}) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(40, 40, 200));
+    return Bytes(art::EncodeGif(img));
+}
+
+// The sixteen lines of the good disc's descriptor.
+inline std::vector<std::string> GoodLines() {
+    return {"Test Movie", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "",
+            "Codec\\setup.exe", "1", "1", "0", "1:30:00", "English", "128 kbit/s", "Someone", "1 of 1", "info.txt"};
+}
+
+inline void WriteDescriptor(const fs::path& disc, const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    WriteBytes((disc / "rvt.ini").string(), s);
+}
+
+// A disc folder the launcher has nothing to complain about.
+inline void MakeGoodDisc(const fs::path& disc) {
+    WriteDescriptor(disc, GoodLines());
+    WriteBytes((disc / "Video/movie.avi").string(), "RIFF0000AVI LIST");
+    WriteBytes((disc / "Covers/front.jpg").string(), Jpeg());
+    WriteBytes((disc / "Covers/back.gif").string(), Gif());
+    WriteBytes((disc / "thumb.jpg").string(), Jpeg({225, 305}));
+    WriteBytes((disc / "Codec/setup.exe").string(), "MZ codec installer");
+    WriteBytes((disc / "info.txt").string(), "A film about testing.\r\nIn two lines.\r\n");
+}
+
+// Every file below `dir`: its relative path, mode and content digest.
+inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        std::string what = std::to_string(st.st_mode);
+        if (e.is_regular_file()) {
+            const std::string bytes = ReadBytes(e.path().string());
+            what += " " + QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                              .toHex()
+                              .toStdString();
+        }
+        files[fs::relative(e.path(), dir).string()] = what;
+    }
+    return files;
+}
+
+// Makes every file 0444 and every folder 0555, as a disc without execute
+// permissions shows them.
+inline void MakeReadOnly(const fs::path& dir) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
+    ::chmod(dir.c_str(), 0555);
+}
+
+}  // namespace rvt::disc::test

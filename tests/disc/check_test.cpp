@@ -1,0 +1,249 @@
+// rvt-disc check on a table of broken discs, its output forms and its
+// command line; the name rules it applies.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+
+#include "Support.h"
+#include "disc/DiscNames.h"
+
+namespace rvt::disc::test {
+namespace {
+
+RunResult Check(const std::vector<QString>& args) {
+    QStringList all{"check"};
+    for (const QString& a : args) all << a;
+    return RunProgram(QStringLiteral(RVT_DISC_TOOL), all);
+}
+
+struct Found {
+    std::string file;
+    std::string problem;
+};
+
+std::vector<Found> Problems(const RunResult& run) {
+    std::vector<Found> found;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    for (const QJsonValue& v : root.value("problems").toArray())
+        found.push_back({v["file"].toString().toStdString(), v["problem"].toString().toStdString()});
+    return found;
+}
+
+void Replace(std::vector<std::string>& lines, std::size_t line, const std::string& value) { lines[line - 1] = value; }
+
+struct BrokenDisc {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    std::string file;      // the problem's file
+    std::string contains;  // a part of what it says
+};
+
+TEST(DiscCheck, GoodDiscIsClean) {
+    TempDir work;
+    MakeGoodDisc(work.path);
+    const RunResult json = Check({"--json", Q(work.path)});
+    EXPECT_EQ(json.status, 0) << json.out << json.err;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_TRUE(root.value("problems").toArray().isEmpty()) << json.out;
+    EXPECT_TRUE(root.value("fitsCd").toBool());
+
+    // Text: only the size line.
+    const RunResult text = Check({Q(work.path)});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find(work.path.string() + ": 0 problems; "), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
+}
+
+TEST(DiscCheck, FindsWhatTheLauncherStumblesOn) {
+    const BrokenDisc cases[] = {
+        {"no descriptor", [](const fs::path& d) { fs::remove(d / "rvt.ini"); }, "rvt.ini", "RvT.INI not found!"},
+        {"number line not an integer",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 8, "one");
+             WriteDescriptor(d, lines);
+         },
+         "rvt.ini", "Invalid numeric input at PlayerKind"},
+        {"video missing", [](const fs::path& d) { fs::remove(d / "Video/movie.avi"); }, "Video\\movie.avi",
+         "Video not found !"},
+        {"video only in another letter case",
+         [](const fs::path& d) { fs::rename(d / "Video/movie.avi", d / "Video/MOVIE.AVI"); }, "Video\\movie.avi",
+         "other letter case"},
+        {"thumbnail of an unknown kind",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 5, "thumb.png");
+             WriteDescriptor(d, lines);
+             WriteBytes((d / "thumb.png").string(), "\x89PNG");
+         },
+         "thumb.png", "Unknown picture file extension (.png)"},
+        {"thumbnail truncated",
+         [](const fs::path& d) {
+             const std::string jpeg = ReadBytes((d / "thumb.jpg").string());
+             WriteBytes((d / "thumb.jpg").string(), jpeg.substr(0, jpeg.size() * 2 / 3));
+         },
+         "thumb.jpg", "decodes only partly"},
+        {"back cover not a GIF", [](const fs::path& d) { WriteBytes((d / "Covers/back.gif").string(), "GIF89a?"); },
+         "Covers\\back.gif", "Invalid GIF image"},
+        {"description missing", [](const fs::path& d) { fs::remove(d / "info.txt"); }, "info.txt",
+         "no description"},
+        {"other player missing",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 6, "Player\\play.exe");
+             Replace(lines, 8, "3");
+             WriteDescriptor(d, lines);
+         },
+         "Player\\play.exe", "Player not found !"},
+        {"codec installer missing", [](const fs::path& d) { fs::remove_all(d / "Codec"); }, "Codec\\setup.exe",
+         "Codec Package not found !"},
+        {"Play opens nothing",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 8, "2");
+             WriteDescriptor(d, lines);
+         },
+         "rvt.ini", "Play opens nothing"},
+        {"video outside the disc",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 2, "..\\movie.avi");
+             WriteDescriptor(d, lines);
+         },
+         "..\\movie.avi", "outside the disc"},
+        {"name Joliet cannot hold",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 2, "Video\\what?.avi");
+             WriteDescriptor(d, lines);
+             fs::rename(d / "Video/movie.avi", d / "Video/what?.avi");
+         },
+         "Video\\what?.avi", "Joliet"},
+        {"name plain ISO 9660 cannot hold",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 2, "Video\\my-movie.avi");
+             WriteDescriptor(d, lines);
+             fs::rename(d / "Video/movie.avi", d / "Video/my-movie.avi");
+         },
+         "Video\\my-movie.avi", "plain ISO 9660"},
+        {"too large for a DVD",
+         [](const fs::path& d) {
+             // Sparse: the size counts, the blocks are not written.
+             WriteBytes((d / "Video/extra.bin").string(), "");
+             fs::resize_file(d / "Video/extra.bin", 5'000'000'000ull);
+         },
+         "", "too large for a DVD"},
+    };
+    for (const BrokenDisc& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        const fs::path disc = work.path / "disc";
+        MakeGoodDisc(disc);
+        c.breakIt(disc);
+        const RunResult run = Check({"--json", Q(disc)});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::string file = c.file.empty() ? disc.string() : c.file;
+        const auto problems = Problems(run);
+        const bool found = std::any_of(problems.begin(), problems.end(), [&](const Found& p) {
+            return p.file == file && p.problem.find(c.contains) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << run.out;
+    }
+}
+
+TEST(DiscCheck, DisabledInformationNeedsNoDescription) {
+    TempDir work;
+    MakeGoodDisc(work.path);
+    auto lines = GoodLines();
+    Replace(lines, 10, "1");
+    WriteDescriptor(work.path, lines);
+    fs::remove(work.path / "info.txt");
+    const RunResult run = Check({Q(work.path)});
+    EXPECT_EQ(run.status, 0) << run.out;
+}
+
+TEST(DiscCheck, TextHasOneLinePerProblemNamingTheFile) {
+    TempDir work;
+    MakeGoodDisc(work.path);
+    fs::remove(work.path / "Video/movie.avi");
+    fs::remove(work.path / "info.txt");
+    const RunResult run = Check({Q(work.path)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Video\\movie.avi: VideoFile is missing: Play shows \"Video not found !\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("info.txt: DescriptionFile is missing: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": 2 problems; "), std::string::npos) << run.out;
+}
+
+TEST(DiscCheck, WrongUsageExitsWithTwo) {
+    TempDir work;
+    WriteBytes(work / "file", "x");
+    const std::vector<QStringList> wrong = {
+        {}, {"inspect", "x"}, {"check"}, {"check", "a", "b"}, {"check", "--bogus", Q(work.path)},
+        {"check", Q(work / "file")}, {"check", Q(work / "missing")}, {"build", Q(work.path)},
+        {"build", "--zisofs", Q(work.path), Q(work / "out")}, {"build", Q(work.path), "--iso"},
+        {"check", "--force", Q(work.path)},
+    };
+    for (const QStringList& args : wrong) {
+        const RunResult run = RunProgram(QStringLiteral(RVT_DISC_TOOL), args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_NE(run.err.find("Usage: rvt-disc"), std::string::npos) << args.join(' ').toStdString();
+    }
+    const RunResult help = RunProgram(QStringLiteral(RVT_DISC_TOOL), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: rvt-disc build", 0), 0u);
+    const RunResult version = RunProgram(QStringLiteral(RVT_DISC_TOOL), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "rvt-disc " RVT_VERSION "\n");
+}
+
+TEST(DiscNames, JolietAndPlainIso9660) {
+    struct C {
+        std::string name;
+        bool folder;
+        bool joliet;
+        bool iso;
+    };
+    const C cases[] = {
+        {"movie.avi", false, true, true},
+        {"Lighthouse_Keeper.AVI", false, true, true},
+        {"my-movie.avi", false, true, false},
+        {"two.dots.avi", false, true, false},
+        {"Covers", true, true, true},
+        {"Covers.d", true, true, false},
+        {"a_name_of_exactly_thirty_c.avi", false, true, true},
+        {"a_name_of_exactly_thirtyone.avi", false, true, false},
+        {"what?.avi", false, false, false},
+        {"a:b", false, false, false},
+        {"K\xC3\xA4se.jpg", false, true, false},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3"
+         "\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.jpg",
+         false, true, false},  // 36 characters, 68 bytes
+        {std::string(65, 'x'), false, false, false},
+    };
+    for (const C& c : cases) {
+        EXPECT_EQ(JolietNameProblem(c.name).empty(), c.joliet) << c.name;
+        EXPECT_EQ(Iso9660NameProblem(c.name, c.folder).empty(), c.iso) << c.name;
+    }
+}
+
+TEST(DiscNames, VolumeIdFromTitle) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"The Lighthouse Keeper", "THE_LIGHTHOUSE_KEEPER"},
+        {"  Am\xC3\xA9lie (2001)!  ", "AMELIE_2001"},
+        {"Am\xE9lie", "AMELIE"},  // Windows-1252
+        {"", "RVT_DISC"},
+        {"???", "RVT_DISC"},
+        {"A very long movie title that goes on and on", "A_VERY_LONG_MOVIE_TITLE_THAT_GOE"},
+    };
+    for (const auto& [title, id] : cases) EXPECT_EQ(VolumeIdFromTitle(title), id) << title;
+}
+
+}  // namespace
+}  // namespace rvt::disc::test

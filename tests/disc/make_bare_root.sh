@@ -1,0 +1,37 @@
+#!/bin/sh
+# make_bare_root.sh DIR: makes DIR a bare Debian 12 root, once: minbase with
+# the X client libraries and fontconfig, and nothing else (no Qt, no GLib).
+# Exits 77 with the reason when it cannot (not root, no debootstrap, no
+# network to the Debian archive).
+set -u
+root=$1
+[ -f "$root/.complete" ] && exit 0
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: making a Debian root with debootstrap needs root"
+  exit 77
+fi
+if ! command -v debootstrap >/dev/null 2>&1; then
+  echo "skipped: debootstrap is not installed (Debian package debootstrap)"
+  exit 77
+fi
+for tool in unshare chroot mount; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is missing"
+    exit 77
+  fi
+done
+mirror=${RVT_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+rm -rf "$root.partial"
+if ! debootstrap --variant=minbase --include=libx11-6,libx11-xcb1,libxcb1,fontconfig \
+    bookworm "$root.partial" "$mirror" >"$root.log" 2>&1; then
+  tail -n 5 "$root.log"
+  rm -rf "$root.partial"
+  echo "skipped: debootstrap could not make the root from $mirror (see $root.log)"
+  exit 77
+fi
+# The packages' archives are not needed any more.
+rm -rf "$root.partial/var/cache/apt/archives/"*.deb "$root.partial/var/lib/apt/lists/"*
+mkdir -p "$root.partial/media/disc"
+rm -rf "$root"
+mv "$root.partial" "$root"
+touch "$root/.complete"

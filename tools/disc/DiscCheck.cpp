@@ -1,0 +1,346 @@
+#include "disc/DiscCheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "descriptor/InOutError.h"
+#include "descriptor/MovieDescriptor.h"
+#include "descriptor/TextCodec.h"
+#include "descriptor/TextFile.h"
+#include "launcher/LauncherLogic.h"
+#include "platform/Files.h"
+#include "platform/Guard.h"
+#include "platform/Pictures.h"
+#include "disc/DiscNames.h"
+
+namespace fs = std::filesystem;
+
+namespace rvt::disc {
+
+namespace {
+
+constexpr const char* kRuntimeFolder = ".rvt";
+constexpr const char* kStartProgram = "RVTLauncher";
+
+// The current directory for the lifetime of the object: the launcher reads
+// every path relative to it.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder()
+    {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
+bool IsAbsolute(const std::string& stored)
+{
+    if (stored.empty())
+        return false;
+    if (stored[0] == '/' || stored[0] == '\\')
+        return true;
+    return stored.size() >= 2 && stored[1] == ':';
+}
+
+std::vector<std::string> Components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!cur.empty())
+                parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        parts.push_back(cur);
+    return parts;
+}
+
+// True when a relative path climbs out of the folder it starts in.
+bool LeavesFolder(const std::string& stored)
+{
+    int depth = 0;
+    for (const std::string& part : Components(stored)) {
+        if (part == "..")
+            --depth;
+        else if (part != ".")
+            ++depth;
+        if (depth < 0)
+            return true;
+    }
+    return false;
+}
+
+std::string Spelled(const std::string& stored)
+{
+    std::string s = stored;
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+bool ExactlyThere(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+class Checker {
+public:
+    explicit Checker(CheckReport& report) : report_(report) {}
+
+    void Add(const std::string& file, const std::string& message)
+    {
+        report_.problems.push_back({DecodeForDisplay(file), message});
+    }
+
+    // A file the descriptor names. Returns true when the launcher finds it.
+    bool Named(const char* field, const std::string& stored, const std::string& whenMissing,
+               bool mayLieOutside = false)
+    {
+        if (stored.empty()) {
+            if (!whenMissing.empty())
+                Add(kDescriptorFileName, std::string(field) + " is empty: " + whenMissing);
+            return false;
+        }
+        if (!mayLieOutside && (IsAbsolute(stored) || LeavesFolder(stored)))
+            Add(stored, std::string(field) + " lies outside the disc: on the viewer's machine it is missing, so " +
+                            (whenMissing.empty() ? "the launcher does without it" : whenMissing));
+        if (!platform::FileExists(stored)) {
+            if (!whenMissing.empty())
+                Add(stored, std::string(field) + " is missing: " + whenMissing);
+            return false;
+        }
+        if (IsAbsolute(stored))
+            return true;
+        const std::string resolved = platform::ResolvePath(stored);
+        if (!ExactlyThere(Spelled(stored)))
+            Add(stored, std::string(field) + " is there only as \"" + resolved +
+                            "\" (other letter case): the launcher finds it only by searching its folder "
+                            "without regard to case");
+        Names(field, stored, resolved);
+        return true;
+    }
+
+    void Picture(const char* field, const std::string& stored, QSize box, const std::string& whenMissing,
+                 const std::string& whenRejected)
+    {
+        if (!Named(field, stored, whenMissing))
+            return;
+        QImage picture;
+        platform::DecodeWarnings warnings;
+        try {
+            platform::LoadPicture(stored, picture, box, &warnings);
+        } catch (const std::exception& e) {
+            Add(stored, std::string(field) + ": " + e.what() + ": " + whenRejected);
+            return;
+        }
+        for (const std::string& w : warnings)
+            Add(stored, std::string(field) + " decodes only partly (" + w +
+                            "): the launcher shows it with the damaged part made up");
+    }
+
+private:
+    // The names a disc image stores for the file, checked against Joliet and
+    // plain ISO 9660; each name is reported once.
+    void Names(const char* field, const std::string& stored, const std::string& resolved)
+    {
+        const std::vector<std::string> parts = Components(resolved);
+        std::string prefix;
+        int folders = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::string& name = parts[i];
+            prefix += (prefix.empty() ? "" : "/") + name;
+            if (name == "." || name == "..")
+                continue;
+            const bool folder = i + 1 < parts.size();
+            if (folder)
+                ++folders;
+            if (!reported_.insert(prefix).second)
+                continue;
+            if (const std::string why = JolietNameProblem(name); !why.empty())
+                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
+                                ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
+                                "gets another name, and the launcher does not find it");
+            if (const std::string why = Iso9660NameProblem(name, folder); !why.empty())
+                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
+                                ": read as plain ISO 9660 it gets another name, and the launcher does not find it");
+        }
+        if (folders >= kIso9660MaxDepth && reported_.insert("depth:" + resolved).second)
+            Add(stored, std::string(field) + " lies " + std::to_string(folders) + " folders deep: plain ISO 9660 holds at most " +
+                            std::to_string(kIso9660MaxDepth - 1) + ", so a system that reads the disc that way "
+                            "does not find it");
+    }
+
+    CheckReport& report_;
+    std::set<std::string> reported_;
+};
+
+std::string SizeText(std::uint64_t bytes)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / 1e6);
+    return buf;
+}
+
+std::string FitText(std::uint64_t bytes)
+{
+    if (bytes <= kCdBytes)
+        return "fits a CD";
+    if (bytes <= kDvdBytes)
+        return "too large for a CD (" + SizeText(kCdBytes) + "), fits a DVD";
+    return "too large for a DVD (" + SizeText(kDvdBytes) + ")";
+}
+
+}  // namespace
+
+std::uint64_t DiscBytes(const std::string& dir)
+{
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const std::uint64_t size = it->file_size(sizeError);
+            if (!sizeError)
+                total += (size + 2047) / 2048 * 2048;
+        }
+    }
+    return total;
+}
+
+CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
+{
+    CheckReport report;
+    report.dir = dir;
+    Checker check(report);
+    const bool start = fs::exists(fs::path(dir) / kStartProgram);
+    report.runtimeOnDisc = fs::is_directory(fs::path(dir) / kRuntimeFolder);
+    if (start && !report.runtimeOnDisc)
+        check.Add(kStartProgram, "the runtime folder .rvt beside it is missing: the launcher does not start");
+    if (report.runtimeOnDisc && !start)
+        check.Add(kRuntimeFolder, "RVTLauncher, which starts the runtime, is missing: the launcher does not start");
+    report.bytes = DiscBytes(dir) + (report.runtimeOnDisc ? 0 : runtimeBytes);
+    if (report.bytes > kDvdBytes)
+        check.Add(dir, SizeText(report.bytes) + " is " + FitText(report.bytes) + ": it does not fit on the disc");
+
+    const InFolder here(dir);
+    TMovieDescriptor d;
+    if (!platform::FileExists(kDescriptorFileName)) {
+        check.Add(kDescriptorFileName, "is missing: the launcher shows \"RvT.INI not found!\" and starts with no "
+                                       "title, no thumbnail and the covers button disabled");
+        return report;
+    }
+    if (!ExactlyThere(kDescriptorFileName))
+        check.Add(kDescriptorFileName, "is there only as \"" + platform::ResolvePath(kDescriptorFileName) +
+                                           "\" (other letter case): the launcher finds it only by searching "
+                                           "without regard to case");
+    int fieldsRead = 0;
+    try {
+        TextReader file = TextReader::OpenForReading(platform::ResolvePath(kDescriptorFileName));
+        LoadMovieDescriptor(d, file, [&](int n) { fieldsRead = n; });
+        file.Close();
+    } catch (const EInOutError& e) {
+        const std::string where =
+            fieldsRead < int(kDescriptorLines.size())
+                ? std::string(" at ") + kDescriptorLines[std::size_t(fieldsRead)].name
+                : std::string();
+        check.Add(kDescriptorFileName,
+                  std::string(e.what()) + where +
+                      ": the launcher shows this error at start, keeps only the fields before it and skips the "
+                      "rest of its start-up (no title, thumbnail or codec check)");
+    }
+
+    using launcher::kCoverBounds;
+    using launcher::kThumbnailBounds;
+    const std::string shownWithError = "the launcher shows this error instead of the picture";
+    check.Picture("Thumbnail", d.Thumbnail, kThumbnailBounds.size(), "the main window shows no thumbnail",
+                  "the launcher shows this error at start and skips the rest of its start-up (the title stays "
+                  "\"Movie title\", no codec check)");
+    const bool coversNamed = !d.FrontCover.empty() || !d.BackCover.empty();
+    const bool anyCover = platform::FileExists(d.FrontCover) || platform::FileExists(d.BackCover);
+    const std::string coverMissing = anyCover ? "the covers window shows no picture for it"
+                                              : "the covers button is disabled";
+    check.Picture("FrontCover", d.FrontCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
+    check.Picture("BackCover", d.BackCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
+
+    if (d.PlayerKind == 1)
+        check.Named("VideoFile", d.VideoFile, std::string("Play shows \"") + launcher::kVideoMissingText + "\"");
+    else if (d.PlayerKind == 3)
+        check.Named("PlayerPath", d.PlayerPath, std::string("Play shows \"") + launcher::kPlayerMissingText + "\"",
+                    true);
+    else if (fieldsRead > 7)
+        check.Add(kDescriptorFileName, "PlayerKind is " + std::to_string(d.PlayerKind) +
+                                           ": Play opens nothing (1 opens the video, 3 the other player)");
+
+    check.Named("CodecSetup", d.CodecSetup,
+                std::string("on a machine without the codec, the codec question and the Install codec button "
+                            "show \"") + launcher::kCodecSetupMissingText + "\"");
+
+    if (d.InfoDisabled != 1 && !d.DescriptionFile.empty() &&
+        check.Named("DescriptionFile", d.DescriptionFile, "the movie information window shows no description")) {
+        const launcher::DescriptionText description = launcher::ReadDescription(d.DescriptionFile);
+        if (description.error) {
+            try {
+                std::rethrow_exception(description.error);
+            } catch (const std::exception& e) {
+                check.Add(d.DescriptionFile, std::string("DescriptionFile: ") + e.what() +
+                                                 ": the movie information window shows the text only up to there");
+            }
+        }
+    }
+    return report;
+}
+
+std::string ReportText(const CheckReport& report)
+{
+    std::string out;
+    for (const Problem& p : report.problems)
+        out += p.file + ": " + p.message + "\n";
+    out += report.dir + ": " + std::to_string(report.problems.size()) +
+           (report.problems.size() == 1 ? " problem; " : " problems; ") + SizeText(report.bytes) +
+           (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " + FitText(report.bytes) + "\n";
+    return out;
+}
+
+std::string ReportJson(const CheckReport& report)
+{
+    QJsonArray problems;
+    for (const Problem& p : report.problems)
+        problems.append(QJsonObject{{"file", QString::fromStdString(p.file)},
+                                    {"problem", QString::fromStdString(p.message)}});
+    const QJsonObject root{
+        {"dir", QString::fromStdString(DecodeForDisplay(report.dir))},
+        {"problems", problems},
+        {"bytes", double(report.bytes)},
+        {"runtimeOnDisc", report.runtimeOnDisc},
+        {"fitsCd", report.bytes <= kCdBytes},
+        {"fitsDvd", report.bytes <= kDvdBytes},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString() + "\n";
+}
+
+}  // namespace rvt::disc

@@ -1,0 +1,43 @@
+#pragma once
+// rvt-disc check: what the launcher would stumble on in a disc folder, found
+// with the launcher's own reading code (descriptor reader, path resolution,
+// picture loader, description reader).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rvt::disc {
+
+// One problem: the file it concerns (as the descriptor spells it, or a name
+// in the disc's root) and what the launcher would do.
+struct Problem {
+    std::string file;
+    std::string message;
+};
+
+// Capacities of the media a disc goes on: an 80-minute CD and a single-layer DVD.
+inline constexpr std::uint64_t kCdBytes = 360'000ull * 2048;
+inline constexpr std::uint64_t kDvdBytes = 2'295'104ull * 2048;
+
+struct CheckReport {
+    std::string dir;
+    std::vector<Problem> problems;
+    // The bytes the disc takes, counted in 2 KiB sectors as a disc stores
+    // them, with the launcher's runtime (added when the folder has none yet).
+    std::uint64_t bytes = 0;
+    bool runtimeOnDisc = false;
+};
+
+// Checks the disc folder `dir`. `runtimeBytes` is what the runtime adds when
+// the folder does not hold it yet.
+CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes);
+
+// The bytes a folder takes on a disc, in 2 KiB sectors (links followed).
+std::uint64_t DiscBytes(const std::string& dir);
+
+// One "FILE: what" line per problem, then one line on the size.
+std::string ReportText(const CheckReport& report);
+// The same as one JSON object.
+std::string ReportJson(const CheckReport& report);
+
+}  // namespace rvt::disc

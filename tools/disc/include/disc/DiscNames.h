@@ -1,0 +1,29 @@
+#pragma once
+// The name rules of the disc images rvt-disc writes: what a name becomes
+// for a system that reads a disc through Joliet or plain ISO 9660 alone (no
+// Rock Ridge), and the volume id made from the movie title.
+#include <string>
+
+namespace rvt::disc {
+
+// Why `name` (one path component, UTF-8) would not come through Joliet
+// unchanged ("is longer than ...", "holds ..."); empty when it would. Joliet keeps the letter case but allows at
+// most 64 characters and none of * / : ; ? \ or control characters.
+std::string JolietNameProblem(const std::string& name);
+
+// Why `name` would not come through plain ISO 9660 (level 3, as written)
+// findable; empty when it would. Letter case does not matter, since the
+// launcher matches names without regard to it. Allowed are letters, digits
+// and "_", at most one "." in a file name and none in a folder name, and at
+// most 30 characters for a file, 31 for a folder.
+std::string Iso9660NameProblem(const std::string& name, bool isFolder);
+
+// Folders nested deeper than this do not survive plain ISO 9660.
+inline constexpr int kIso9660MaxDepth = 8;
+
+// The ISO 9660 volume id for a movie title (descriptor bytes): upper-case
+// letters, digits and "_", at most 32 characters; "RVT_DISC" when nothing of
+// the title is left.
+std::string VolumeIdFromTitle(const std::string& titleBytes);
+
+}  // namespace rvt::disc
