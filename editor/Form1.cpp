@@ -281,7 +281,11 @@ void TForm1::ShowLine(const EditorDescriptor& d, int line) {
 
 void TForm1::BitBtn4Click() {
     if (!OpenDialog1.Execute(this)) return;
-    DescriptorPath = OpenDialog1.FileName;
+    OpenNamed(OpenDialog1.FileName);
+}
+
+void TForm1::OpenNamed(const QString& fileName) {
+    DescriptorPath = fileName;
     FileChosen = 1;
     TextReader file = OpenForReading(LocalName(DescriptorPath));
     EditorDescriptor d;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "launcher/Arguments.h"
 #include "launcher/Form1.h"
 #include "launcher/Launcher.h"
 #include "launcher/LauncherLogic.h"
@@ -13,12 +14,15 @@
 int main(int argc, char** argv) {
     using namespace rvt::launcher;
     using rvt::platform::DesignFont;
+    if (const auto status = AnswerHelpAndVersion(argc, argv)) return *status;
     QApplication app(argc, argv);
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
     InitLauncherResources();
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
+    // Before anything reads a file: DISC is where everything is read.
+    if (const auto status = EnterDiscFolder(argc, argv)) return *status;
 
     // While the windows are built, a worker reads the button pictures,
     // decodes the thumbnail and the front cover, and then loads the title's
