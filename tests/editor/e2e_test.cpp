@@ -26,8 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts `argv` in `cwd` with extra environment entries; `keepFd` stays open
-// in the child. Returns the child's pid.
+// Starts `argv` in `cwd` with extra environment entries ("NAME" alone
+// removes NAME); `keepFd` stays open in the child. Returns the child's pid.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
             int keepFd = -1) {
     const pid_t pid = ::fork();
@@ -38,7 +38,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const 
     ::dup2(devnull, STDOUT_FILENO);
     ::dup2(devnull, STDERR_FILENO);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    for (const auto& e : env) {
+        if (e.find('=') == std::string::npos)
+            ::unsetenv(e.c_str());
+        else
+            ::putenv(const_cast<char*>(e.c_str()));
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -161,6 +166,47 @@ TEST_F(EditorOnX11, SaveFromAFreshEditorWritesTheSixteenLines) {
     ASSERT_TRUE(WaitFor([&] { return ReadBytes(file).size() == kFreshFile.size(); })) << ReadBytes(file);
     EXPECT_EQ(ReadBytes(file), kFreshFile);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST_F(EditorOnX11, StartedWithAFileTheEditorSavesBackIntoIt) {
+    const std::string file = dir / "my disc/rvt.ini";
+    const std::string opened = Descriptor("1", "0");
+    WriteBytes(file, opened);
+    const std::string elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(dir / "runtime");
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    // A home of its own and no session bus, on purpose.
+    editor_ = Spawn({RVT_INICREATOR_PATH, file}, elsewhere,
+                    {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + (dir / "home"),
+                     "XDG_CONFIG_HOME=" + (dir / "home/config"), "XDG_DATA_HOME=" + (dir / "home/data"),
+                     "XDG_CACHE_HOME=" + (dir / "home/cache"), "XDG_RUNTIME_DIR=" + (dir / "runtime"),
+                     "DBUS_SESSION_BUS_ADDRESS"});
+
+    std::string main;
+    ASSERT_TRUE(WaitFor([&] {
+        const auto ids = Words(X({"xdotool", "search", "--onlyvisible", "--name", "^ZIV Idivove for 'Kelpa"}));
+        if (!ids.empty()) main = ids.front();
+        return !main.empty();
+    })) << "the main window did not appear";
+
+    // The title field (Edit1, at 80, 64 and 137 x 24): type over it, then Save.
+    X({"xdotool", "windowfocus", "--sync", main});
+    X({"xdotool", "mousemove", "--window", main, "148", "76", "click", "1"});
+    X({"xdotool", "key", "ctrl+a"});
+    X({"xdotool", "type", "Saved back"});
+    X({"xdotool", "mousemove", "--window", main, "228", "372", "click", "1"});
+
+    const std::string expected = "Saved back" + opened.substr(opened.find("\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(file) == expected; })) << ReadBytes(file);
+    // No dialog asked for a name, and nothing was written where it started.
+    EXPECT_EQ(Words(X({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(editor_)})),
+              std::vector<std::string>{main});
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    X({"import", "-window", main, dir / "editor.png"});
+    std::filesystem::create_directories(RVT_E2E_SHOTS);
+    std::filesystem::copy_file(dir / "editor.png", RVT_E2E_SHOTS "/file-argument.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
