@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
   fonts-dejavu-core fonts-liberation fonts-comic-neue
+  libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 
 missing=()

@@ -15,6 +15,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
+echo "== Debian package"
+bash scripts/package.sh build
+
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRVT_SANITIZE=ON -DRVT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
