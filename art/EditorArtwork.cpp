@@ -175,10 +175,11 @@ QImage DrawArrowIntoPageIcon() {
     return img;
 }
 
-QImage DrawEditorIcon() {
-    QImage img = Transparent(48, 48);
+QImage DrawEditorIcon(int size) {
+    QImage img = Transparent(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 48.0, size / 48.0);  // drawn on a 48 x 48 grid
     QRadialGradient disc(QPointF(20, 20), 24);
     disc.setColorAt(0, QColor(230, 230, 245));
     disc.setColorAt(0.6, QColor(150, 170, 220));

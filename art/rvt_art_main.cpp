@@ -1,6 +1,6 @@
 // rvt-art: draws the pictures we keep in the tree. Run it only to change them:
 //     rvt-art all SOURCE_ROOT      every set, each into its folder below the root
-//     rvt-art SET FOLDER           one set: launcher, buttons, editor or disc
+//     rvt-art SET FOLDER           one set: launcher, buttons, editor, disc or icons
 //     rvt-art preview FILE.png     the buttons, cut away, on the main window's blue
 // (cmake --build build --target regenerate-art runs the first on this tree.)
 #include <QDir>
@@ -51,6 +51,16 @@ void WriteEditor(const QString& dir) {
     SavePng(DrawOpenFolderIcon(), In(dir, "open.png"));
     SavePng(DrawArrowIntoPageIcon(), In(dir, "arrowpage.png"));
     SavePng(DrawEditorIcon(), In(dir, "IniCreator.png"));
+}
+
+// The programs' icons for the desktop's icon theme: FOLDER/<size>/<program>.png.
+void WriteDesktopIcons(const QString& dir) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString sized = QStringLiteral("%1/%2").arg(dir).arg(size);
+        if (!QDir().mkpath(sized)) throw std::runtime_error("cannot create " + sized.toStdString());
+        SavePng(DrawProgramIcon(size), In(sized, "RVTLauncher.png"));
+        SavePng(DrawEditorIcon(size), In(sized, "IniCreator.png"));
+    }
 }
 
 void WriteDisc(const QString& dir) {
@@ -117,12 +127,13 @@ constexpr Set kSets[] = {
     {"buttons", "launcher/resources/buttons", WriteButtons},
     {"editor", "editor/resources", WriteEditor},
     {"disc", "sample-disc", WriteDisc},
+    {"icons", "desktop/icons", WriteDesktopIcons},
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: rvt-art all SOURCE_ROOT\n"
-                 "       rvt-art launcher|buttons|editor|disc FOLDER\n"
+                 "       rvt-art launcher|buttons|editor|disc|icons FOLDER\n"
                  "       rvt-art preview FILE.png\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "editor/EditorProgram.h"
 
 #include <QWindow>
+#include "platform/Guard.h"
 
 namespace rvt::editor {
 
@@ -16,6 +17,11 @@ EditorProgram::EditorProgram() {
         w->winId();
         w->windowHandle()->setTransientParent(form1.windowHandle());
     }
+}
+
+void EditorProgram::OpenFile(const QString& fileName) {
+    form1.OpenDialog1.FileName = fileName;
+    platform::Guarded(&form1, [&] { form1.OpenNamed(fileName); });
 }
 
 }  // namespace rvt::editor

@@ -243,8 +243,10 @@ void TForm1::CheckBox2Click() {
 
 void TForm1::BitBtn4Click() {
     if (!OpenDialog1.Execute(this)) return;
-    Document.Open(OpenDialog1.FileName);
+    OpenNamed(OpenDialog1.FileName);
 }
+
+void TForm1::OpenNamed(const QString& fileName) { Document.Open(fileName); }
 
 void TForm1::BitBtn5Click() {
     if (!SaveDialog1.Execute(this)) return;

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 
+#include "editor/Arguments.h"
 #include "editor/Controls.h"
 #include "editor/EditorProgram.h"
 #include "editor/FileDialogs.h"
@@ -10,7 +12,10 @@
 #include "platform/Services.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = rvt::editor::AnswerHelpAndVersion(argc, argv)) return *status;
     QApplication app(argc, argv);
+    const rvt::editor::FileArgument argument = rvt::editor::TakeFileArgument(argc, argv);
+    if (argument.exitStatus) return *argument.exitStatus;
     rvt::editor::InitEditorResources();
     rvt::platform::UseRealServices();
     // No title of its own: the platform's default, from the program's file name.
@@ -19,5 +24,8 @@ int main(int argc, char** argv) {
 
     rvt::editor::EditorProgram program;
     program.form1.show();
+    // Once the window is up, so that a failure's box stands over it.
+    if (argument.file)
+        QTimer::singleShot(0, &program.form1, [&program, &argument] { program.OpenFile(*argument.file); });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <vector>
 
+#include "launcher/Arguments.h"
 #include "launcher/ButtonArt.h"
 #include "launcher/Form1.h"
 #include "launcher/Launcher.h"
@@ -46,6 +47,7 @@ void AddDiscFonts(const QString& folder)
 int RunLauncher(int argc, char** argv, const char* runtimeDir)
 {
     using rvt::platform::DesignFont;
+    if (const auto status = AnswerHelpAndVersion(argc, argv)) return *status;
     std::vector<char*> args(argv, argv + argc);
     static char platformOption[] = "-platform";
     static char x11[] = "xcb";
@@ -75,6 +77,8 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir)
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
+    // Before anything reads a file: DISC is where everything is read.
+    if (const auto status = EnterDiscFolder(count, args.data())) return *status;
 
     // While the windows are built, a worker reads the button pictures,
     // decodes the thumbnail and the front cover, and then loads the title's

@@ -213,4 +213,9 @@ std::string CurrentDirectory()
     }
 }
 
+int ChangeDirectory(const std::string& path)
+{
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace rvt::platform

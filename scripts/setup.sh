@@ -15,6 +15,7 @@ PACKAGES=(
   dbus mpv mpv-mpris
   fonts-dejavu-core fonts-liberation fonts-comic-neue
   patchelf xorriso debootstrap
+  libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 
 missing=()

@@ -58,6 +58,7 @@ fuzz() {
 
 stage "setup" bash scripts/setup.sh
 stage "plain build and tests" plain
+stage "Debian package" bash scripts/package.sh build
 stage "sanitizer build and tests" sanitizers
 stage "fuzz smoke" fuzz
 

@@ -20,6 +20,7 @@ const char* const kMainTitle = "ZIV Idivove for 'Kelpa launching system'";
 
 // Places in the main window's client area.
 constexpr int kSaveX = 228, kSaveY = 372;           // "&Save"
+constexpr int kTitleX = 148, kTitleY = 76;          // the title field
 constexpr int kAboutX = 124, kAboutY = 13;          // "&About" on the tool bar
 constexpr int kMovieInfoX = 150, kMovieInfoY = 96;  // "Movie Informations"
 // In the movie information window: the disc number's field.
@@ -166,6 +167,34 @@ TEST_F(EditorOnX11, ADiscNumberAboveTheCountShowsOneMessage) {
     x.Key("Return");
     EXPECT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Error").empty() && x.Focused(info); }, 10s))
         << x.WindowsOf(editor, "Error").size() << " message boxes left";
+}
+
+// Started with a file as its argument, from another folder: Save writes back
+// into that file without asking for a name, and nothing lands where it started.
+TEST_F(EditorOnX11, StartedWithAFileTheEditorSavesBackIntoIt) {
+    XSession::Stop(editor);
+    const std::string file = dir / "my disc/rvt.ini";
+    const std::string opened = Descriptor("1", "0");
+    WriteBytes(file, opened);
+    const std::string elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    editor = x.Start({RVT_INICREATOR_PATH, file}, elsewhere, log);
+    main = x.WaitReady(editor, kMainTitle);
+    ASSERT_NE(main, 0u) << "the main window is not ready";
+
+    // The title field (Edit1, at 80, 64 and 137 x 24): type over it, then Save.
+    x.Click(main, kTitleX, kTitleY);
+    x.Key("ctrl+a");
+    x.Type("Saved back");
+    x.Click(main, kSaveX, kSaveY);
+
+    const std::string expected = "Saved back" + opened.substr(opened.find("\r\n"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(file) == expected; }, 20s)) << ReadBytes(file);
+    // No dialog asked for a name, and nothing was written where it started.
+    EXPECT_EQ(x.WindowsOf(editor, "Save As").size(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    std::filesystem::create_directories(RVT_E2E_SHOTS);
+    x.Screenshot(RVT_E2E_SHOTS "/file-argument.png");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
+#include <QUrl>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +356,87 @@ INSTANTIATE_TEST_SUITE_P(Launcher, PlayerHandOff, ::testing::Values(true, false)
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return std::string(p.param ? "ThroughTheSessionBus" : "ThroughTheWindowManager");
                          });
+// ---------------------------------------------------------- RVTLauncher DISC
+
+// The launcher's main window as the X server shows it.
+QImage Screenshot(const QProcessEnvironment& env, const QString& window) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RVT_IMPORT), {"-window", window, "png:-"});
+    p.waitForFinished(20000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+// Pixels of the title's yellow in the title band.
+int TitlePixels(const QImage& shot) {
+    int n = 0;
+    for (int y = 10; y < 38 && y < shot.height(); ++y)
+        for (int x = 32; x < 433 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.red() > 200 && c.green() > 200 && c.blue() < 100;
+        }
+    return n;
+}
+
+// Starts the launcher in `cwd` with `args`, waits until its main window has
+// painted the title and the thumbnail, and returns the window's picture; the
+// launcher is ended again. Fails the test when another window came up.
+QImage MainWindowOf(const QProcessEnvironment& env, const fs::path& cwd, const QStringList& args) {
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.setWorkingDirectory(QString::fromStdString(cwd.string()));
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(QStringLiteral(RVT_LAUNCHER), args);
+    QImage shot;
+    if (!launcher.waitForStarted(10000)) {
+        ADD_FAILURE() << "the launcher did not start";
+        return shot;
+    }
+    const QString main = WaitForWindow(env, ExactTitle("Kelpa launching system V1.1"));
+    if (main.isEmpty()) {
+        ADD_FAILURE() << "no main window: " << launcher.readAll().toStdString();
+    } else {
+        // Painted: the title is drawn last, after the thumbnail.
+        const bool painted = WaitFor(
+            [&] {
+                shot = Screenshot(env, main);
+                return TitlePixels(shot) > 40;
+            },
+            15000);
+        EXPECT_TRUE(painted) << "the title never showed";
+        const QString windows = Xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(launcher.processId())});
+        EXPECT_EQ(windows, main) << "another window of the launcher is up (an error box?)";
+    }
+    launcher.terminate();
+    if (!launcher.waitForFinished(10000)) {
+        launcher.kill();
+        launcher.waitForFinished(5000);
+    }
+    return shot;
+}
+
+TEST(DiscArgument, StartedElsewhereTheLauncherLooksAsWhenStartedInTheDisc) {
+    // No window manager and no session bus, on purpose.
+    Session s(false, false);
+    ASSERT_TRUE(s.Ready()) << s.Failure();
+    const fs::path disc = s.work.path / "my disc";
+    fs::copy(RVT_SAMPLE_DISC_DIR, disc, fs::copy_options::recursive);
+    fs::create_directories(s.work.path / "elsewhere");
+    WriteBytes(s.work / "wine/drive_c/windows/system/Kelpac32.dll", "codec");
+    s.env.insert(QStringLiteral("WINEPREFIX"), s.Path("wine"));
+
+    const QImage inDisc = MainWindowOf(s.env, disc, {});
+    ASSERT_FALSE(inDisc.isNull());
+    const QString path = QString::fromStdString(disc.string());
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+    for (const QString& arg : {path, uri}) {
+        const QImage elsewhere = MainWindowOf(s.env, s.work.path / "elsewhere", {arg});
+        ASSERT_FALSE(elsewhere.isNull()) << arg.toStdString();
+        fs::create_directories(RVT_E2E_SHOTS);
+        elsewhere.save(QStringLiteral(RVT_E2E_SHOTS "/disc-argument.png"));
+        EXPECT_EQ(elsewhere, inDisc) << arg.toStdString() << ": the window differs from the one started in the disc";
+    }
+}
 
 }  // namespace
 

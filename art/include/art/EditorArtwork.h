@@ -9,6 +9,6 @@ QImage DrawEditorAbout();        // 295 x 218
 QImage DrawNewDocumentIcon();    // 16 x 16
 QImage DrawOpenFolderIcon();     // 16 x 16
 QImage DrawArrowIntoPageIcon();  // 20 x 16
-QImage DrawEditorIcon();         // 48 x 48
+QImage DrawEditorIcon(int size = 48);
 
 }  // namespace rvt::art

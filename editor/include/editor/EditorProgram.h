@@ -11,6 +11,11 @@ namespace rvt::editor {
 struct EditorProgram {
     EditorProgram();
 
+    // Opens `fileName` as the Open command does with a name picked in its
+    // dialog: the dialog proposes it next time, Save writes back to it, and a
+    // failure is shown in the exception box.
+    void OpenFile(const QString& fileName);
+
     EditorDocument document;
     TForm1 form1{document};
     TForm2 form2;

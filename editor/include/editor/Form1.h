@@ -92,6 +92,8 @@ public:
     // Handlers; the controls call them through the platform guard.
     void FormCreate();
     void BitBtn4Click();
+    // The Open command after its dialog returned `fileName`.
+    void OpenNamed(const QString& fileName);
     void BitBtn5Click();
     void BitBtn3Click();
     void BitBtn6Click();

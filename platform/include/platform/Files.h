@@ -23,4 +23,8 @@ std::string WindowsDirectory();
 // The current directory.
 std::string CurrentDirectory();
 
+// Makes `path` the current directory, for this process and the programs it
+// starts. Returns 0, or the errno value of the failure.
+int ChangeDirectory(const std::string& path);
+
 }  // namespace rvt::platform

@@ -1,0 +1,70 @@
+// IniCreator [FILE]: FILE is opened as the Open command opens a picked name.
+#include <QLineEdit>
+#include <QUrl>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "editor/Arguments.h"
+
+namespace rvt::editor::test {
+namespace {
+
+FileArgument Take(std::vector<std::string> args) {
+    args.insert(args.begin(), "IniCreator");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return TakeFileArgument(int(args.size()), argv.data());
+}
+
+TEST_F(EditorTest, FileArgumentIsOpenedAndSaveWritesBackIntoIt) {
+    const std::string file = Descriptor("1", "0");
+    WriteBytes(dir / "disc/rvt.ini", file);
+    const QString absolute = QString::fromStdString(dir / "disc/rvt.ini");
+    const std::string uri = QUrl::fromLocalFile(absolute).toEncoded().toStdString();
+    for (const std::string& given : {std::string("disc/rvt.ini"), uri}) {
+        const FileArgument a = Take({given});
+        EXPECT_EQ(a.exitStatus, std::nullopt);
+        EXPECT_EQ(a.file, absolute) << given;
+    }
+
+    program->OpenFile(absolute);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Title"));
+    EXPECT_EQ(f1().Document.DescriptorPath, absolute);
+
+    TypeInto(f1().Edit1, QStringLiteral("Another title"));
+    f1().BitBtn3->click();
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    const std::string saved = ReadBytes(dir / "disc/rvt.ini");
+    EXPECT_EQ(LineOf(saved, 1), "Another title");
+    EXPECT_EQ(saved.substr(saved.find("\r\n")), file.substr(file.find("\r\n")));
+
+    // The open dialog proposes the file next time, as after a pick.
+    f1().BitBtn4->click();
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.fileDialogs[0].options.fileName, absolute);
+}
+
+TEST_F(EditorTest, FileArgumentThatCannotBeReadIsReportedAndTheEditorGoesOn) {
+    program->OpenFile(QString::fromStdString(dir / "missing.ini"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, platform::BoxKind::Exception);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("File not found."));
+    EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Moviename"));
+    f1().BitBtn3->click();
+    EXPECT_EQ(ReadBytes(dir / "missing.ini"), kFreshFile);
+}
+
+TEST_F(EditorTest, WrongCommandLinesEndWithStatusTwo) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"}, {"a.ini", "b.ini"}, {""}}) {
+        const FileArgument a = Take(args);
+        EXPECT_EQ(a.exitStatus, 2);
+        EXPECT_EQ(a.file, std::nullopt);
+    }
+    EXPECT_EQ(Take({}).exitStatus, std::nullopt);
+}
+
+}  // namespace
+}  // namespace rvt::editor::test
