@@ -25,9 +25,12 @@ namespace {
 using regionbutton::TEzRgnBtn;
 using regionbutton::TPicture;
 
-TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, void (TForm1::*handler)()) {
+TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, const QString& name,
+                             void (TForm1::*handler)()) {
     auto* b = new TEzRgnBtn(form);
     b->setGeometry(bounds);
+    // What a screen reader calls it: the words on its picture.
+    b->setAccessibleName(name);
     b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
     b->SetPicUp(TPicture(LoadButtonArt(art, true)));
     b->SetPaintMode(regionbutton::pmCrop);
@@ -61,12 +64,27 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     Bevel6 = new TBevel(this, TBevel::Lowered, QRect(8, 352, 121, 17));
 
     InitButtonArt();
-    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, &TForm1::EzRgnBtn1Click);
-    EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, &TForm1::EzRgnBtn2Click);
-    EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, &TForm1::EzRgnBtn3Click);
-    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, &TForm1::EzRgnBtn4Click);
-    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, &TForm1::EzRgnBtn5Click);
-    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, &TForm1::EzRgnBtn6Click);
+    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, tr("Covers"),
+                                 &TForm1::EzRgnBtn1Click);
+    EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, tr("Movie info"),
+                                 &TForm1::EzRgnBtn2Click);
+    EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, tr("Install codec"),
+                                 &TForm1::EzRgnBtn3Click);
+    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, tr("About"),
+                                 &TForm1::EzRgnBtn4Click);
+    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, tr("Exit"),
+                                 &TForm1::EzRgnBtn5Click);
+    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, tr("Play"),
+                                 &TForm1::EzRgnBtn6Click);
+    // The keyboard's order: Play, then the left column from the top. Play
+    // has the focus when the window first shows.
+    setTabOrder(EzRgnBtn6, EzRgnBtn1);
+    setTabOrder(EzRgnBtn1, EzRgnBtn2);
+    setTabOrder(EzRgnBtn2, EzRgnBtn3);
+    setTabOrder(EzRgnBtn3, EzRgnBtn4);
+    setTabOrder(EzRgnBtn4, EzRgnBtn5);
+    EzRgnBtn6->setFocus();
+    Image1->setAccessibleName(tr("Thumbnail"));
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -99,6 +117,7 @@ void TForm1::FormCreate() {
     if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
     // 5. The title.
     Label1->setText(DisplayText(d.Title));
+    Label1->setAccessibleName(Label1->text());
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
         dialogs.ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==

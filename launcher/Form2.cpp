@@ -1,5 +1,6 @@
 #include "launcher/Form2.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "launcher/Controls.h"
@@ -62,5 +63,24 @@ void TForm2::BitBtn2Click() {
 }
 
 void TForm2::BitBtn3Click() { close(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        event->accept();
+        platform::Guarded(this, [this] { BitBtn3Click(); });
+        return;
+    }
+    // The buttons take Space themselves; Return reaches the window.
+    if (mods == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
+            if (b->hasFocus() && b->isEnabled()) {
+                event->accept();
+                b->click();
+                return;
+            }
+    }
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace rvt::launcher

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "launcher/Controls.h"
@@ -40,6 +41,15 @@ TForm3::TForm3() : QWidget(nullptr) {
 }
 
 void TForm3::SpeedButton2Click() { close(); }
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        event->accept();
+        platform::Guarded(this, [this] { SpeedButton2Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TForm3::closeEvent(QCloseEvent* event) {
     // Before the window hides, so the main window, enabled by now, can take

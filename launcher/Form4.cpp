@@ -1,5 +1,6 @@
 #include "launcher/Form4.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -106,5 +107,14 @@ void TForm4::Fill(const TMovieDescriptor& d) {
 }
 
 void TForm4::SpeedButton1Click() { close(); }
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        event->accept();
+        platform::Guarded(this, [this] { SpeedButton1Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace rvt::launcher

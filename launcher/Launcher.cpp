@@ -68,6 +68,8 @@ void TLauncher::ShowMovieInformation() {
 void TLauncher::ShowAbout() {
     platform::CenterOverOnce(Form3, Form1);
     Form3->show();
+    // Borderless, so no window manager hands it the keyboard by itself.
+    Form3->activateWindow();
     // Until the about window closes.
     Form1->setEnabled(false);
 }

@@ -29,6 +29,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes as Close does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace rvt::launcher
