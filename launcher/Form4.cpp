@@ -85,6 +85,8 @@ QPlainTextEdit* TForm4::DescriptionBox() {
     RichEdit1->setReadOnly(true);
     RichEdit1->setUndoRedoEnabled(false);
     RichEdit1->show();
+    // The keyboard starts in the box, where it scrolls; Tab goes on to Close.
+    RichEdit1->setFocus();
     return RichEdit1;
 }
 

@@ -35,7 +35,12 @@ TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& 
     QObject::connect(Form1, &TForm1::MovieInformationClicked, Form1, [this] { ShowMovieInformation(); });
     QObject::connect(Form1, &TForm1::AboutClicked, Form1, [this] { ShowAbout(); });
     // However the about window was closed, before it hides.
-    QObject::connect(Form3, &TForm3::Closed, Form1, [this] { Form1->setEnabled(true); });
+    QObject::connect(Form3, &TForm3::Closed, Form1, [this] {
+        Form1->setEnabled(true);
+        // As if the main window had only been left: a focus mark stays as it was.
+        if (focusBeforeAbout_) focusBeforeAbout_->setFocus(Qt::ActiveWindowFocusReason);
+        focusBeforeAbout_.clear();
+    });
     QObject::connect(Form1, &TForm1::FirstPainted, Form4, [this] { Form4->DescriptionBox(); });
 }
 
@@ -71,6 +76,7 @@ void TLauncher::ShowAbout() {
     // Borderless, so no window manager hands it the keyboard by itself.
     Form3->activateWindow();
     // Until the about window closes.
+    focusBeforeAbout_ = Form1->focusWidget();
     Form1->setEnabled(false);
 }
 

@@ -265,9 +265,11 @@ void TEzRgnBtn::focusInEvent(QFocusEvent* event) {
 }
 
 void TEzRgnBtn::focusOutEvent(QFocusEvent* event) {
-    // Leaving the window keeps the mark for when it comes back.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        keyboardFocus_ = false;
+    // Leaving the window, or the window being disabled for a while, keeps
+    // the mark for when the focus comes back.
+    const bool away = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
+                      !isEnabled();
+    if (!away) keyboardFocus_ = false;
     QWidget::focusOutEvent(event);
     FocusLookChanged();
 }

@@ -5,7 +5,9 @@
 //
 // The windows know nothing of each other. They report what the user asked
 // for, and the launcher decides which window shows and which is enabled.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 #include "descriptor/MovieDescriptor.h"
@@ -46,6 +48,9 @@ public:
     void ShowAbout();
 
 private:
+    // Disabling the main window takes its focus away; it comes back here
+    // when the about window closes.
+    QPointer<QWidget> focusBeforeAbout_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
