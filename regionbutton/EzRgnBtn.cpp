@@ -96,8 +96,10 @@ QAccessibleInterface* RegionButtonAccessibleFactory(const QString& className, QO
     return button ? new TEzRgnBtnAccessible(button) : nullptr;
 }
 
-// How wide the focus outline is, in pixels, along the inside of the shape.
-constexpr int kFocusOutline = 2;
+// The focus outline along the inside of the shape: light then dark, so that
+// it stands out against any picture and any background.
+constexpr int kFocusLight = 2;
+constexpr int kFocusDark = 1;
 
 }  // namespace
 
@@ -225,20 +227,20 @@ void TEzRgnBtn::DrawPicture(const TPicture& picture, QPainter& painter) const {
 
 void TEzRgnBtn::DrawFocusOutline(QPainter& painter) const {
     // Along the inside of the shape (outside it nothing shows): the shape
-    // less the shape shrunk by the outline's width, light outside, dark in.
+    // less the shape shrunk by the outline's width.
     const QRegion shape = regionApplied_ && !mask().isEmpty() ? mask() : QRegion(rect());
     auto shrunk = [&shape](int by) {
         QRegion r = shape;
-        for (const QPoint d : {QPoint(by, 0), QPoint(-by, 0), QPoint(0, by), QPoint(0, -by)})
-            r &= shape.translated(d);
+        for (int dy = -by; dy <= by; ++dy)
+            for (int dx = -by; dx <= by; ++dx) r &= shape.translated(dx, dy);
         return r;
     };
-    const QRegion half = shrunk(kFocusOutline / 2);
-    const QRegion inner = shrunk(kFocusOutline);
+    const QRegion light = shrunk(kFocusLight);
+    const QRegion inner = shrunk(kFocusLight + kFocusDark);
     painter.save();
-    painter.setClipRegion(shape.subtracted(half));
+    painter.setClipRegion(shape.subtracted(light));
     painter.fillRect(rect(), QColor(0xFF, 0xFF, 0xFF));
-    painter.setClipRegion(half.subtracted(inner));
+    painter.setClipRegion(light.subtracted(inner));
     painter.fillRect(rect(), QColor(0x00, 0x00, 0x00));
     painter.restore();
 }

@@ -88,8 +88,9 @@ TEST_F(Keyboard, TabAndArrowsMoveAlongTheChainAndTheFocusShowsOnlyThen) {
     int top = 0;
     while (!buttons[1]->mask().contains(QPoint(40, top))) ++top;
     EXPECT_EQ(At(buttons[1], QPoint(40, top)), 0xffffffffu);
-    EXPECT_EQ(At(buttons[1], QPoint(40, top + 1)), 0xff000000u);
-    EXPECT_EQ(At(buttons[1], QPoint(40, top + 2)), kUp);
+    EXPECT_EQ(At(buttons[1], QPoint(40, top + 1)), 0xffffffffu);
+    EXPECT_EQ(At(buttons[1], QPoint(40, top + 2)), 0xff000000u);
+    EXPECT_EQ(At(buttons[1], QPoint(40, top + 3)), kUp);
     EXPECT_EQ(Centre(buttons[0]), kIdle);
 
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
