@@ -57,19 +57,30 @@ void TImage::LoadFromFile(const std::string& storedPath) {
     SetPicture(loaded);
 }
 
-void TImage::SetPicture(const QImage& picture) {
+void TImage::SetPicture(const QImage& picture, const QImage& sharper) {
     picture_ = picture;
+    sharper_ = QImage();
+    if (!picture.isNull() && !sharper.isNull() && sharper.width() % picture.width() == 0) {
+        const int scale = sharper.width() / picture.width();
+        if (scale >= 2 && sharper.height() == picture.height() * scale) {
+            sharper_ = sharper;
+            sharper_.setDevicePixelRatio(scale);
+        }
+    }
     update();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter p(this);
+    const bool sharp = !sharper_.isNull() && devicePixelRatioF() > 1;
+    const QImage& shown = sharp ? sharper_ : picture_;
+    const QRectF natural(QPointF(0, 0), QSizeF(picture_.size()));
     if (stretch_) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), picture_);
+        p.drawImage(QRectF(rect()), shown);
     } else {
-        p.drawImage(0, 0, picture_);
+        p.drawImage(natural, shown);
     }
 }
 

@@ -31,8 +31,9 @@ TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, c
     b->setGeometry(bounds);
     // What a screen reader calls it: the words on its picture.
     b->setAccessibleName(name);
-    b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
-    b->SetPicUp(TPicture(LoadButtonArt(art, true)));
+    // With the drawings at twice the size, for HiDPI screens.
+    b->SetPicIdle(TPicture(LoadButtonArt(art, false), {LoadButtonArt(art, false, 2)}));
+    b->SetPicUp(TPicture(LoadButtonArt(art, true), {LoadButtonArt(art, true, 2)}));
     b->SetPaintMode(regionbutton::pmCrop);
     b->SetOnClick(platform::GuardedHandler(form, handler));
     return b;

@@ -13,6 +13,15 @@
 
 namespace rvt::launcher {
 
+namespace {
+QImage ReadAboutPicture(int scale) {
+    QFile about(AboutPicturePath(scale));
+    if (!about.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = about.readAll();
+    return platform::DecodePicture("jpg", bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+}  // namespace
+
 TForm3::TForm3() : QWidget(nullptr) {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -24,11 +33,7 @@ TForm3::TForm3() : QWidget(nullptr) {
     // The picture is 295 x 218, drawn unscaled from the top-left corner, so it
     // covers the whole window.
     Image1 = new TImage(this, QRect(0, 0, 295, 218), false);
-    QFile about(AboutPicturePath());
-    if (about.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = about.readAll();
-        Image1->SetPicture(platform::DecodePicture("jpg", bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    }
+    Image1->SetPicture(ReadAboutPicture(1));
 
     Label5 = MakeLabel(this, QRect(8, 104, 156, 16), QStringLiteral("If you have any questions:"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -12, true), kYellow);
@@ -41,6 +46,13 @@ TForm3::TForm3() : QWidget(nullptr) {
 }
 
 void TForm3::SpeedButton2Click() { close(); }
+
+void TForm3::showEvent(QShowEvent* event) {
+    // The sharper picture only where it shows, read when first needed.
+    if (devicePixelRatioF() > 1 && Image1->SharperPicture().isNull())
+        Image1->SetPicture(Image1->Picture(), ReadAboutPicture(2));
+    QWidget::showEvent(event);
+}
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && event->key() == Qt::Key_Escape) {

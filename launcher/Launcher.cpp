@@ -17,7 +17,9 @@ void InitLauncherResources() {
     (void)done;
 }
 
-QString AboutPicturePath() { return QStringLiteral(":/launcher/about.jpg"); }
+QString AboutPicturePath(int scale) {
+    return scale == 1 ? QStringLiteral(":/launcher/about.jpg") : QStringLiteral(":/launcher/about@%1x.jpg").arg(scale);
+}
 QString ProgramIconPath() { return QStringLiteral(":/launcher/icon.png"); }
 
 TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& options) : Options(options) {

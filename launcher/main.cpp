@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     const rvt::platform::PicturePrefetch startupWork(
         [] {
             PreloadButtonArt();
+            PreloadButtonArt(2);
             return StartupPictures();
         },
         [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });

@@ -37,8 +37,12 @@ public:
     // Loads a descriptor path through the platform's picture loader. On an
     // error the picture shown before stays, and the error passes on.
     void LoadFromFile(const std::string& storedPath);
-    void SetPicture(const QImage& picture);
+    // `sharper`, when given, is the same picture drawn at a whole multiple of
+    // its size; it is drawn instead on screens with that many device pixels
+    // per pixel (devicePixelRatio() tells its scale).
+    void SetPicture(const QImage& picture, const QImage& sharper = {});
     const QImage& Picture() const { return picture_; }
+    const QImage& SharperPicture() const { return sharper_; }
     bool Stretch() const { return stretch_; }
 
 protected:
@@ -46,6 +50,7 @@ protected:
 
 private:
     QImage picture_;
+    QImage sharper_;
     bool stretch_;
 };
 

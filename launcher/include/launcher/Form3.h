@@ -31,6 +31,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape closes as Close does.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace rvt::launcher

@@ -59,8 +59,9 @@ private:
 
 // Registers the launcher's compiled-in pictures (the library is static).
 void InitLauncherResources();
-// The about picture and the program icon, from the resources.
-QString AboutPicturePath();
+// The about picture (also drawn at twice the size, `scale` 2) and the
+// program icon, from the resources.
+QString AboutPicturePath(int scale = 1);
 QString ProgramIconPath();
 
 }  // namespace rvt::launcher
