@@ -46,7 +46,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     setObjectName(QStringLiteral("Form1"));
     // A fixed single border with a title bar and no border icons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QString::fromLatin1(kMainCaption));
+    setWindowTitle(Tr(kMainCaption));
     setFixedSize(497, 370);
     SetBackground(this, ColorFromBgr(8192000));
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
@@ -58,7 +58,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     Bevel2 = new TBevel(this, TBevel::Raised, QRect(128, 40, 241, 313));
     Image1 = new TImage(this, kThumbnailBounds, true);
     Bevel4 = new TBevel(this, TBevel::Lowered, kThumbnailBounds);
-    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), QStringLiteral("Movie title"),
+    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), tr("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), kYellow,
                        Qt::AlignCenter);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -109,7 +109,7 @@ void TForm1::FormCreate() {
     if (platform::FileExists(kDescriptorFileName))
         LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
     else
-        dialogs.ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDescriptorMissingText));
+        dialogs.ShowBox(this, platform::BoxKind::Error, Tr(kDescriptorMissingText));
     // 2. Only exactly 1 disables the movie information.
     if (d.InfoDisabled == 1) EzRgnBtn2->SetEnabled(false);
     // 3. The thumbnail.
@@ -121,7 +121,7 @@ void TForm1::FormCreate() {
     Label1->setAccessibleName(Label1->text());
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
-        dialogs.ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
+        dialogs.ShowBox(this, platform::BoxKind::Confirmation, Tr(kCodecQuestionText)) ==
             platform::mrYes)
         RunCodecSetup();
 }
@@ -137,7 +137,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 void TForm1::RunCodecSetup() {
     if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup)))
         services_.Dialogs().ShowBox(this, platform::BoxKind::Plain,
-                                              QString::fromLatin1(kCodecSetupMissingText));
+                                              Tr(kCodecSetupMissingText));
 }
 
 void TForm1::EzRgnBtn1Click() { emit CoversClicked(); }

@@ -25,7 +25,7 @@ QImage ReadAboutPicture(int scale) {
 TForm3::TForm3() : QWidget(nullptr) {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFixedSize(293, 217);
     SetBackground(this, platform::kColorBtnFace);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
@@ -35,11 +35,11 @@ TForm3::TForm3() : QWidget(nullptr) {
     Image1 = new TImage(this, QRect(0, 0, 295, 218), false);
     Image1->SetPicture(ReadAboutPicture(1));
 
-    Label5 = MakeLabel(this, QRect(8, 104, 156, 16), QStringLiteral("If you have any questions:"),
+    Label5 = MakeLabel(this, QRect(8, 104, 156, 16), tr("If you have any questions:"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -12, true), kYellow);
-    Label6 = MakeLabel(this, QRect(56, 130, 165, 13), QStringLiteral("mail to :") + QLatin1String(kContactAddress),
+    Label6 = MakeLabel(this, QRect(56, 130, 165, 13), tr("mail to :") + QLatin1String(kContactAddress),
                        platform::DesignFont(QStringLiteral("MS Sans Serif"), -11, true), kLime);
-    SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), QStringLiteral("Close"),
+    SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), tr("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true),
                                         kRed);
     platform::ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, &TForm3::SpeedButton2Click);

@@ -41,7 +41,7 @@ TEditBox* MakeEdit(QWidget* parent, const QRect& bounds) {
 
 TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionCapacity_(descriptionCapacity) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Movie-info"));
+    setWindowTitle(tr("Movie-info"));
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
     // borders and a 23-pixel title bar) gives this client area.
     resize(313, 456);
@@ -50,17 +50,17 @@ TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionC
 
     const QFont labelFont = platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true);
     Bevel1 = new TBevel(this, TBevel::Raised, QRect(8, 8, 297, 441));
-    Label1 = MakeLabel(this, QRect(16, 60, 70, 19), QStringLiteral("Playlength:"), labelFont, kYellow);
-    Label2 = MakeLabel(this, QRect(16, 92, 62, 19), QStringLiteral("Language:"), labelFont, kYellow);
-    Label3 = MakeLabel(this, QRect(16, 124, 94, 19), QStringLiteral("Audio-Bitrate:"), labelFont, kYellow);
-    Label4 = MakeLabel(this, QRect(16, 156, 58, 19), QStringLiteral("Director:"), labelFont, kYellow);
-    Label5 = MakeLabel(this, QRect(16, 186, 23, 19), QStringLiteral("CD:"), labelFont, kYellow);
-    Label6 = MakeLabel(this, QRect(16, 224, 34, 19), QStringLiteral("Info:"), labelFont, kYellow);
-    SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), QStringLiteral("Close"),
+    Label1 = MakeLabel(this, QRect(16, 60, 70, 19), tr("Playlength:"), labelFont, kYellow);
+    Label2 = MakeLabel(this, QRect(16, 92, 62, 19), tr("Language:"), labelFont, kYellow);
+    Label3 = MakeLabel(this, QRect(16, 124, 94, 19), tr("Audio-Bitrate:"), labelFont, kYellow);
+    Label4 = MakeLabel(this, QRect(16, 156, 58, 19), tr("Director:"), labelFont, kYellow);
+    Label5 = MakeLabel(this, QRect(16, 186, 23, 19), tr("CD:"), labelFont, kYellow);
+    Label6 = MakeLabel(this, QRect(16, 224, 34, 19), tr("Info:"), labelFont, kYellow);
+    SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), tr("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -16, true, true), kRed);
     platform::ConnectGuarded(SpeedButton1, &QAbstractButton::clicked, this, &TForm4::SpeedButton1Click);
     Bevel2 = new TBevel(this, TBevel::Lowered, QRect(24, 16, 265, 25));
-    Label7 = MakeLabel(this, QRect(32, 19, 249, 17), QStringLiteral("Movie title"),
+    Label7 = MakeLabel(this, QRect(32, 19, 249, 17), tr("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true), kLime,
                        Qt::AlignHCenter | Qt::AlignTop);
 

@@ -1,5 +1,7 @@
 #include "launcher/LauncherLogic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "descriptor/TextCodec.h"
@@ -9,6 +11,8 @@
 #include "platform/X11Windows.h"
 
 namespace rvt::launcher {
+
+QString Tr(const char* text) { return QCoreApplication::translate("rvt::launcher", text); }
 
 QString DisplayText(const std::string& bytes) { return QString::fromStdString(rvt::DecodeForDisplay(bytes)); }
 
@@ -34,9 +38,9 @@ std::vector<platform::PictureRequest> StartupPictures() {
 
 std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell) {
     if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile))) return QString::fromLatin1(kVideoMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile))) return Tr(kVideoMissingText);
     } else if (d.PlayerKind == 3) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath))) return QString::fromLatin1(kPlayerMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath))) return Tr(kPlayerMissingText);
     }
     return std::nullopt;
 }
@@ -52,16 +56,18 @@ void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::functio
 }
 
 namespace {
-std::string SizeText(std::size_t bytes) {
-    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
+bool WholeMiB(std::size_t bytes) { return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0; }
 }  // namespace
 
 EDescriptionTooLong::EDescriptionTooLong(std::size_t capacity)
-    : std::runtime_error("The movie description is too long to show: the box takes at most " + SizeText(capacity) +
-                         " of text") {}
+    : platform::ETranslatableError(
+          "rvt::launcher",
+          WholeMiB(capacity)
+              ? QT_TRANSLATE_NOOP("rvt::launcher",
+                                  "The movie description is too long to show: the box takes at most %1 MiB of text")
+              : QT_TRANSLATE_NOOP("rvt::launcher",
+                                  "The movie description is too long to show: the box takes at most %1 bytes of text"),
+          {QString::number(WholeMiB(capacity) ? capacity >> 20 : capacity)}) {}
 
 DescriptionText ReadDescription(const std::string& storedPath, std::size_t capacity) {
     DescriptionText result;

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Services.h"
+#include "platform/Translations.h"
 #include "launcher/ButtonArt.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
     InitLauncherResources();
+    // The texts in the user's language, where we have it; English otherwise.
+    const auto translations =
+        rvt::platform::InstallTranslations({QStringLiteral("platform"), QStringLiteral("launcher")});
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();

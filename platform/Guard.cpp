@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "descriptor/TextCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
+#include "platform/Translations.h"
 
 namespace rvt::platform {
 
@@ -24,9 +24,9 @@ void Guarded(QWidget* owner, const std::function<void()>& handler)
         handler();
         return;
     } catch (const std::exception& e) {
-        text = QString::fromStdString(rvt::DecodeForDisplay(e.what()));
+        text = ErrorText(e);
     } catch (...) {
-        text = QStringLiteral("Unknown exception");
+        text = QCoreApplication::translate("rvt::platform::Guard", "Unknown exception");
     }
     QWidget* parent = owner ? owner->window() : QApplication::activeWindow();
     IDialogs& dialogs = Platform().Dialogs();

@@ -24,8 +24,7 @@ namespace {
 
 [[noreturn]] void TooLarge(long long w, long long h)
 {
-    throw EInvalidGraphic("Picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                          " pixels)");
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture is too large (%1 x %2 pixels)"), {QString::number(w), QString::number(h)});
 }
 
 void CheckPixelCount(long long w, long long h)
@@ -188,7 +187,9 @@ int GifRead(GifFileType* gif, GifByteType* buf, int len)
 [[noreturn]] void GifFail(int code)
 {
     const char* text = GifErrorString(code);
-    throw EInvalidGraphic(std::string("Invalid GIF image: ") + (text ? text : "unknown error"));
+    // The library's own words, in English.
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: %1"),
+                          {QString::fromLatin1(text ? text : "unknown error")});
 }
 
 struct GifCloser {
@@ -209,7 +210,7 @@ QImage DecodeGifFirstFrame(GifFileType* gif)
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
             GifFail(gif->Error);
         if (type == TERMINATE_RECORD_TYPE)
-            throw EInvalidGraphic("Invalid GIF image: it holds no picture");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it holds no picture"));
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
@@ -237,14 +238,14 @@ QImage DecodeGifFirstFrame(GifFileType* gif)
         const long long ch = std::max<long long>(gif->SHeight, top + fh);
         CheckPixelCount(cw, ch);
         if (cw <= 0 || ch <= 0)
-            throw EInvalidGraphic("Invalid GIF image: it has no pixels");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no pixels"));
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || !map->Colors || map->ColorCount <= 0)
-            throw EInvalidGraphic("Invalid GIF image: it has no colour table");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no colour table"));
 
         QImage img(int(cw), int(ch), QImage::Format_ARGB32);
         if (img.isNull())
-            throw EInvalidGraphic("Not enough memory for the picture");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
         img.fill(Qt::transparent);
         if (fw == 0 || fh == 0)
             return img;
@@ -320,7 +321,7 @@ void CheckBitmapHeader(const unsigned char* p, std::size_t size)
 QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
 {
     if (size == 0)
-        throw EInvalidGraphic("Invalid JPEG image: the file is empty");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: the file is empty"));
     auto job = std::make_unique<JpegJob>();
     job->data = data;
     job->size = size;
@@ -335,8 +336,9 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box)
         if (job->tooLarge)
             TooLarge(job->width, job->height);
         if (job->noMemory)
-            throw EInvalidGraphic("Not enough memory for the picture");
-        throw EInvalidGraphic(std::string("Invalid JPEG image: ") + job->err.message);
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
+        // The library's own words, in English.
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: %1"), {QString::fromLatin1(job->err.message)});
     }
     return std::move(job->image);
 }
@@ -355,11 +357,14 @@ QImage DecodeGif(const unsigned char* data, std::size_t size)
 QImage DecodeQtFormat(const char* format, const char* data, std::size_t size)
 {
     const bool icon = std::strcmp(format, "ico") == 0;
-    const std::string invalid = icon ? "Invalid icon image" : "Invalid bitmap image";
+    const char* invalid = icon ? QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image") : QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image");
+    const char* tooLarge = icon ? QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image: the file is too large")
+                                : QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is too large");
+    const char* failed = icon ? QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image: %1") : QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: %1");
     if (!icon)
         CheckBitmapHeader(reinterpret_cast<const unsigned char*>(data), size);
     if (size > std::size_t(std::numeric_limits<int>::max()))
-        throw EInvalidGraphic(invalid + ": the file is too large");
+        throw EInvalidGraphic(tooLarge);
     QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -375,7 +380,7 @@ QImage DecodeQtFormat(const char* format, const char* data, std::size_t size)
         CheckPixelCount(s.width(), s.height());
     QImage img;
     if (!reader.read(&img) || img.isNull())
-        throw EInvalidGraphic(invalid + ": " + reader.errorString().toStdString());
+        throw EInvalidGraphic(failed, {reader.errorString()});
     return img;
 }
 

@@ -44,7 +44,7 @@ std::string ExtensionOf(const std::string& path)
 [[noreturn]] void UnknownExtension(const std::string& ext)
 {
     const QString shown = QString::fromStdString(rvt::DecodeForDisplay(ext));
-    throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(shown).toStdString());
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Unknown picture file extension (.%1)"), {shown});
 }
 
 bool Registered(const std::string& lower)
@@ -86,7 +86,7 @@ std::vector<char> ReadWholeFile(const std::string& path, FileIdentity* identity 
     }
     if (st.st_size > kMaxPictureFileBytes) {
         ::close(fd);
-        throw EInvalidGraphic("Picture file is too large");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture file is too large"));
     }
     std::vector<char> data;
     data.reserve(size_t(st.st_size));
@@ -104,7 +104,7 @@ std::vector<char> ReadWholeFile(const std::string& path, FileIdentity* identity 
             break;
         if (off_t(data.size()) + n > kMaxPictureFileBytes) {
             ::close(fd);
-            throw EInvalidGraphic("Picture file is too large");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture file is too large"));
         }
         data.insert(data.end(), buf, buf + n);
     }
@@ -190,11 +190,12 @@ QImage DecodePicture(const std::string& extension, const char* data, std::size_t
     else if (lower == "gif")
         img = DecodeGif(bytes, size);
     else if (lower == "wmf" || lower == "emf")
-        throw EInvalidGraphic("Metafile pictures (." + lower + ") cannot be shown on this system");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Metafile pictures (.%1) cannot be shown on this system"),
+                              {QString::fromStdString(lower)});
     else
         UnknownExtension(extension);
     if (img.isNull())
-        throw EInvalidGraphic("Picture could not be decoded");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture could not be decoded"));
     return img;
 }
 

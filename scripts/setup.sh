@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libglib2.0-dev shared-mime-info desktop-file-utils
   libjpeg62-turbo-dev libgif-dev
   libx11-dev libxtst-dev

@@ -12,6 +12,8 @@
 
 using namespace rvt::launcher;
 using namespace rvt::launcher::test;
+using rvt::regionbutton::PictureShape;
+using rvt::regionbutton::TEzRgnBtn;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "regionbutton/EzRgnBtn.h"
 
 using namespace testpics;
+using namespace rvt::regionbutton;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // full-screen hand-off and reading the movie description.
 #include <QRect>
 #include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "descriptor/MovieDescriptor.h"
 #include "platform/Pictures.h"
+#include "platform/Translations.h"
 
 namespace rvt::platform {
 class IShell;
@@ -22,14 +24,19 @@ class IDesktopWindows;
 namespace rvt::launcher {
 
 inline constexpr const char* kApplicationTitle = "RVTLauncher";
-inline constexpr const char* kMainCaption = "Kelpa launching system V1.1";
-inline constexpr const char* kDescriptorMissingText = "RvT.INI not found!";
-inline constexpr const char* kCodecQuestionText =
-    "I think Kelpa is not installed!\rDo you want to install the Kelpa codec?";
-inline constexpr const char* kCodecSetupMissingText = "Codec Package not found !";
-inline constexpr const char* kVideoMissingText = "Video not found !";
-inline constexpr const char* kPlayerMissingText = "Player not found !";
+// The launcher's own texts, in English; Tr() gives them in the user's language.
+inline constexpr const char* kMainCaption = QT_TRANSLATE_NOOP("rvt::launcher", "Kelpa launching system V1.1");
+inline constexpr const char* kDescriptorMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "RvT.INI not found!");
+inline constexpr const char* kCodecQuestionText = QT_TRANSLATE_NOOP(
+    "rvt::launcher", "I think Kelpa is not installed!\rDo you want to install the Kelpa codec?");
+inline constexpr const char* kCodecSetupMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Codec Package not found !");
+inline constexpr const char* kVideoMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Video not found !");
+inline constexpr const char* kPlayerMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Player not found !");
+// Another program's title: never translated.
 inline constexpr const char* kMediaPlayerTitle = "Windows Media Player";
+
+// One of the texts above in the user's language.
+QString Tr(const char* text);
 inline constexpr int kHandOffIntervalMs = 8000;
 
 // Where the thumbnail (main window) and the covers (covers window) are drawn,
@@ -66,7 +73,7 @@ void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::functio
 inline constexpr std::size_t kDescriptionCapacity = std::size_t{32} << 20;  // 32 MiB
 
 // Raised for the line that would take the description box past its capacity.
-class EDescriptionTooLong : public std::runtime_error {
+class EDescriptionTooLong : public platform::ETranslatableError {
 public:
     explicit EDescriptionTooLong(std::size_t capacity);
 };
