@@ -13,6 +13,7 @@ PACKAGES=(
   libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
+  dbus-daemon at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation fonts-comic-neue
 )
 
