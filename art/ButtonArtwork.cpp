@@ -211,11 +211,13 @@ void DrawContent(QPainter& p, TButtonArt art, QSize size, const Style& s) {
     }
 }
 
-// The face of one button drawn over the window colour, edges smoothed against it.
-QImage DrawFace(TButtonArt art, QSize size, const Style& s) {
-    QImage img(size, QImage::Format_RGB32);
+// The face of one button drawn over the window colour, edges smoothed against
+// it, at `scale` device pixels per pixel.
+QImage DrawFace(TButtonArt art, QSize size, const Style& s, int scale) {
+    QImage img(size * scale, QImage::Format_RGB32);
     img.fill(kWindowBlue);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -274,23 +276,27 @@ QRgb AwayFromKey(QRgb c) {
     return qRgb(qRed(c), std::max(0, qGreen(c) - 110), std::min(255, qBlue(c) + 60));
 }
 
+// Cuts `face` (a whole multiple of `coverage`'s size) along the 1x coverage:
+// each 1x pixel decides the block of device pixels it covers.
 QImage Cut(const QImage& face, const QImage& coverage) {
     QImage out = face.convertToFormat(QImage::Format_RGB32);
+    const int scale = out.width() / coverage.width();
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const auto* cov = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+        const auto* cov = reinterpret_cast<const QRgb*>(coverage.constScanLine(y / scale));
         for (int x = 0; x < out.width(); ++x)
-            row[x] = qAlpha(cov[x]) >= 128 ? (AwayFromKey(row[x]) | 0xff000000u) : kButtonKeyColour;
+            row[x] = qAlpha(cov[x / scale]) >= 128 ? (AwayFromKey(row[x]) | 0xff000000u) : kButtonKeyColour;
     }
     return out;
 }
 
 }  // namespace
 
-TButtonPictures DrawButtonArt(TButtonArt art) {
+TButtonPictures DrawButtonArt(TButtonArt art, int scale) {
     const QSize size = ButtonArtSize(art);
     const QImage coverage = Coverage(art, size);
-    return {Cut(DrawFace(art, size, IdleStyle()), coverage), Cut(DrawFace(art, size, HoverStyle()), coverage)};
+    return {Cut(DrawFace(art, size, IdleStyle(), scale), coverage),
+            Cut(DrawFace(art, size, HoverStyle(), scale), coverage)};
 }
 
 }  // namespace rvt::art

@@ -180,16 +180,17 @@ void PaintFilmReel(QPainter& p, const QPointF& c, double radius, const QColor& b
 
 }  // namespace
 
-QImage DrawAboutPicture() {
-    QImage img(kAboutWidth, kAboutHeight, QImage::Format_RGB32);
+QImage DrawAboutPicture(int scale) {
+    QImage img(kAboutWidth * scale, kAboutHeight * scale, QImage::Format_RGB32);
     img.fill(Qt::black);  // antialiased edges blend with what is below
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bg(0, 0, 0, kAboutHeight);
     bg.setColorAt(0.0, QColor(0x00, 0x00, 0x7D));
     bg.setColorAt(0.55, QColor(0x00, 0x1E, 0x5A));
     bg.setColorAt(1.0, QColor(0x00, 0x08, 0x22));
-    p.fillRect(img.rect(), bg);
+    p.fillRect(QRectF(0, 0, kAboutWidth, kAboutHeight), bg);
     PaintStars(p, QRectF(0, 0, kAboutWidth, kAboutHeight), 60, 11);
 
     // A strip of film across the top.

@@ -32,16 +32,20 @@ void SavePng(const QImage& image, const std::string& path) {
 
 void WriteLauncher(const QString& dir) {
     WriteFileBytes(In(dir, "about.jpg"), EncodeJpeg(DrawAboutPicture(), 90));
+    WriteFileBytes(In(dir, "about@2x.jpg"), EncodeJpeg(DrawAboutPicture(2), 90));
     SavePng(DrawProgramIcon(64), In(dir, "icon.png"));
 }
 
+// Each button at 1x and, for HiDPI screens, at 2x ("<name>_idle@2x.bmp").
 void WriteButtons(const QString& dir) {
-    for (TButtonArt art : kAllButtonArt) {
-        const TButtonPictures pics = DrawButtonArt(art);
-        const std::string name = ButtonArtName(art);
-        WriteFileBytes(In(dir, (name + "_idle.bmp").c_str()), EncodeBmp24(pics.Idle));
-        WriteFileBytes(In(dir, (name + "_hover.bmp").c_str()), EncodeBmp24(pics.Hover));
-    }
+    for (TButtonArt art : kAllButtonArt)
+        for (int scale : rvt::launcher::kButtonArtScales) {
+            const TButtonPictures pics = DrawButtonArt(art, scale);
+            const std::string name = ButtonArtName(art);
+            const std::string suffix = scale == 1 ? ".bmp" : "@" + std::to_string(scale) + "x.bmp";
+            WriteFileBytes(In(dir, (name + "_idle" + suffix).c_str()), EncodeBmp24(pics.Idle));
+            WriteFileBytes(In(dir, (name + "_hover" + suffix).c_str()), EncodeBmp24(pics.Hover));
+        }
 }
 
 void WriteEditor(const QString& dir) {

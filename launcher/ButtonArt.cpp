@@ -19,10 +19,11 @@ void InitButtonArt() {
     std::call_once(once, RegisterButtonResources);
 }
 
-QString ButtonArtPath(TButtonArt art, bool hover) {
+QString ButtonArtPath(TButtonArt art, bool hover, int scale) {
     InitButtonArt();
-    return QStringLiteral(":/buttons/%1_%2.bmp")
-        .arg(QLatin1String(ButtonArtName(art)), hover ? QStringLiteral("hover") : QStringLiteral("idle"));
+    return QStringLiteral(":/buttons/%1_%2%3.bmp")
+        .arg(QLatin1String(ButtonArtName(art)), hover ? QStringLiteral("hover") : QStringLiteral("idle"),
+             scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale));
 }
 
 namespace {
@@ -67,8 +68,8 @@ QImage DecodeButtonBitmap(const QByteArray& bytes) {
 
 namespace {
 
-QImage ReadButtonArt(TButtonArt art, bool hover) {
-    const QResource resource(ButtonArtPath(art, hover));
+QImage ReadButtonArt(TButtonArt art, bool hover, int scale) {
+    const QResource resource(ButtonArtPath(art, hover, scale));
     if (!resource.isValid()) return {};
     if (resource.compressionAlgorithm() != QResource::NoCompression)
         return DecodeButtonBitmap(resource.uncompressedData());
@@ -78,22 +79,43 @@ QImage ReadButtonArt(TButtonArt art, bool hover) {
 }
 
 constexpr std::size_t kArtCount = std::size(kAllButtonArt);
-QImage g_art[kArtCount][2];
-std::once_flag g_artRead;
+constexpr std::size_t kScaleCount = std::size(kButtonArtScales);
 
-void ReadAllButtonArt() {
-    for (std::size_t i = 0; i < kArtCount; ++i)
-        for (int hover = 0; hover < 2; ++hover) g_art[i][hover] = ReadButtonArt(kAllButtonArt[i], hover != 0);
+// The pictures of one scale, read once.
+struct ScaleSet {
+    QImage art[kArtCount][2];
+    std::once_flag read;
+};
+ScaleSet g_sets[kScaleCount];
+
+ScaleSet* SetOf(int scale) {
+    for (std::size_t s = 0; s < kScaleCount; ++s)
+        if (kButtonArtScales[s] == scale) return &g_sets[s];
+    return nullptr;
+}
+
+// Waits when another thread is reading them.
+ScaleSet* ReadSet(int scale) {
+    ScaleSet* set = SetOf(scale);
+    if (!set) return nullptr;
+    std::call_once(set->read, [set, scale] {
+        for (std::size_t i = 0; i < kArtCount; ++i)
+            for (int hover = 0; hover < 2; ++hover) {
+                set->art[i][hover] = ReadButtonArt(kAllButtonArt[i], hover != 0, scale);
+                // Marked here, on the reading thread, so users need not copy it to mark it.
+                set->art[i][hover].setDevicePixelRatio(scale);
+            }
+    });
+    return set;
 }
 
 }  // namespace
 
-void PreloadButtonArt() { std::call_once(g_artRead, ReadAllButtonArt); }
+void PreloadButtonArt(int scale) { ReadSet(scale); }
 
-QImage LoadButtonArt(TButtonArt art, bool hover) {
-    // Waits when another thread is reading them.
-    PreloadButtonArt();
-    return g_art[static_cast<std::size_t>(art)][hover ? 1 : 0];
+QImage LoadButtonArt(TButtonArt art, bool hover, int scale) {
+    const ScaleSet* set = ReadSet(scale);
+    return set ? set->art[static_cast<std::size_t>(art)][hover ? 1 : 0] : QImage();
 }
 
 }  // namespace rvt::launcher

@@ -1,7 +1,11 @@
 #include "launcher/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <mutex>
 
 #include "platform/Pictures.h"
 
@@ -35,7 +39,14 @@ void TBevel::paintEvent(QPaintEvent*) {
         Frame3D(p, rect(), kShadow, kHighlight);
 }
 
+QAccessibleInterface* ImageAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(TImage::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
 TImage::TImage(QWidget* parent, const QRect& bounds, bool stretch) : QWidget(parent), stretch_(stretch) {
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(ImageAccessibleFactory); });
     setGeometry(bounds);
 }
 
@@ -46,19 +57,30 @@ void TImage::LoadFromFile(const std::string& storedPath) {
     SetPicture(loaded);
 }
 
-void TImage::SetPicture(const QImage& picture) {
+void TImage::SetPicture(const QImage& picture, const QImage& sharper) {
     picture_ = picture;
+    sharper_ = QImage();
+    if (!picture.isNull() && !sharper.isNull() && sharper.width() % picture.width() == 0) {
+        const int scale = sharper.width() / picture.width();
+        if (scale >= 2 && sharper.height() == picture.height() * scale) {
+            sharper_ = sharper;
+            sharper_.setDevicePixelRatio(scale);
+        }
+    }
     update();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter p(this);
+    const bool sharp = !sharper_.isNull() && devicePixelRatioF() > 1;
+    const QImage& shown = sharp ? sharper_ : picture_;
+    const QRectF natural(QPointF(0, 0), QSizeF(picture_.size()));
     if (stretch_) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), picture_);
+        p.drawImage(QRectF(rect()), shown);
     } else {
-        p.drawImage(0, 0, picture_);
+        p.drawImage(natural, shown);
     }
 }
 
@@ -68,14 +90,59 @@ TFlatSpeedButton::TFlatSpeedButton(QWidget* parent, const QRect& bounds, const Q
     setGeometry(bounds);
     setText(caption);
     setFont(font);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click does not take the focus, as designed.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void TFlatSpeedButton::focusInEvent(QFocusEvent* e) {
+    // Only the keyboard's focus shows; a window that opens gives it silently.
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+        e->reason() == Qt::ShortcutFocusReason)
+        keyboardFocus_ = true;
+    QAbstractButton::focusInEvent(e);
+}
+
+void TFlatSpeedButton::focusOutEvent(QFocusEvent* e) {
+    // Leaving the window keeps the mark for when it comes back.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
+void TFlatSpeedButton::hideEvent(QHideEvent* e) {
+    // A window shown again starts without the mark.
+    keyboardFocus_ = false;
+    QAbstractButton::hideEvent(e);
+}
+
+void TFlatSpeedButton::keyPressEvent(QKeyEvent* e) {
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        keyboardFocus_ = true;
+        if (!e->isAutoRepeat()) click();
+        return;
+    }
+    if (e->key() == Qt::Key_Space && !keyboardFocus_) {
+        keyboardFocus_ = true;
+        update();
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 bool TFlatSpeedButton::FrameShown() const { return isDown() || (hovered_ && isEnabled()); }
 
 bool TFlatSpeedButton::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::KeyPress: {
+        // Tab stays here when this is the window's only stop: show the focus.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && hasFocus() && !keyboardFocus_) {
+            keyboardFocus_ = true;
+            update();
+        }
+        break;
+    }
     case QEvent::Enter:
     case QEvent::HoverEnter:
         hovered_ = true;
@@ -103,6 +170,11 @@ void TFlatSpeedButton::paintEvent(QPaintEvent*) {
     // Pressed captions move down and right by one pixel, as on a real button.
     const QRect textRect = isDown() ? rect().translated(1, 1) : rect();
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (FocusShown()) {
+        p.setPen(QPen(isEnabled() ? textColor_ : kShadow, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
 }
 
 TEditBox::TEditBox(QWidget* parent, const QRect& bounds) : QWidget(parent) {

@@ -27,11 +27,15 @@ namespace {
 using regionbutton::TEzRgnBtn;
 using regionbutton::TPicture;
 
-TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, void (TForm1::*handler)()) {
+TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, const QString& name,
+                             void (TForm1::*handler)()) {
     auto* b = new TEzRgnBtn(form);
     b->setGeometry(bounds);
-    b->SetPicIdle(TPicture(LoadButtonArt(art, false)));
-    b->SetPicUp(TPicture(LoadButtonArt(art, true)));
+    // What a screen reader calls it: the words on its picture.
+    b->setAccessibleName(name);
+    // With the drawings at twice the size, for HiDPI screens.
+    b->SetPicIdle(TPicture(LoadButtonArt(art, false), {LoadButtonArt(art, false, 2)}));
+    b->SetPicUp(TPicture(LoadButtonArt(art, true), {LoadButtonArt(art, true, 2)}));
     b->SetPaintMode(regionbutton::pmCrop);
     b->SetOnClick(platform::GuardedHandler(form, handler));
     return b;
@@ -48,7 +52,7 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     setObjectName(QStringLiteral("Form1"));
     // A fixed single border with a title bar and no border icons.
     platform::SetWindowFrame(this, platform::WindowFrame::FixedNoButtons);
-    setWindowTitle(QString::fromLatin1(kMainCaption));
+    setWindowTitle(Tr(kMainCaption));
     setFixedSize(497, 370);
     SetBackground(this, ColorFromBgr(8192000));
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
@@ -60,19 +64,34 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     Bevel2 = new TBevel(this, TBevel::Raised, QRect(128, 40, 241, 313));
     Image1 = new TImage(this, kThumbnailBounds, true);
     Bevel4 = new TBevel(this, TBevel::Lowered, kThumbnailBounds);
-    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), QStringLiteral("Movie title"),
+    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), tr("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), kYellow,
                        Qt::AlignCenter);
     Label1->setObjectName(QStringLiteral("Label1"));
     Bevel6 = new TBevel(this, TBevel::Lowered, QRect(8, 352, 121, 17));
 
     InitButtonArt();
-    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, &TForm1::EzRgnBtn1Click);
-    EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, &TForm1::EzRgnBtn2Click);
-    EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, &TForm1::EzRgnBtn3Click);
-    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, &TForm1::EzRgnBtn4Click);
-    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, &TForm1::EzRgnBtn5Click);
-    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, &TForm1::EzRgnBtn6Click);
+    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, tr("Covers"),
+                                 &TForm1::EzRgnBtn1Click);
+    EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, tr("Movie info"),
+                                 &TForm1::EzRgnBtn2Click);
+    EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, tr("Install codec"),
+                                 &TForm1::EzRgnBtn3Click);
+    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, tr("About"),
+                                 &TForm1::EzRgnBtn4Click);
+    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, tr("Exit"),
+                                 &TForm1::EzRgnBtn5Click);
+    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, tr("Play"),
+                                 &TForm1::EzRgnBtn6Click);
+    // The keyboard's order: Play, then the left column from the top. Play
+    // has the focus when the window first shows.
+    setTabOrder(EzRgnBtn6, EzRgnBtn1);
+    setTabOrder(EzRgnBtn1, EzRgnBtn2);
+    setTabOrder(EzRgnBtn2, EzRgnBtn3);
+    setTabOrder(EzRgnBtn3, EzRgnBtn4);
+    setTabOrder(EzRgnBtn4, EzRgnBtn5);
+    EzRgnBtn6->setFocus();
+    Image1->setAccessibleName(tr("Thumbnail"));
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -96,7 +115,7 @@ void TForm1::FormCreate() {
     if (platform::FileExists(kDescriptorFileName))
         LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
     else
-        dialogs.ShowBox(this, platform::BoxKind::Error, QString::fromLatin1(kDescriptorMissingText));
+        dialogs.ShowBox(this, platform::BoxKind::Error, Tr(kDescriptorMissingText));
     // 2. Only exactly 1 disables the movie information.
     if (d.InfoDisabled == 1) EzRgnBtn2->SetEnabled(false);
     // 3. The thumbnail.
@@ -105,9 +124,10 @@ void TForm1::FormCreate() {
     if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
     // 5. The title.
     Label1->setText(DisplayText(d.Title, ShownPart::Middle));
+    Label1->setAccessibleName(Label1->text());
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
-        dialogs.ShowBox(this, platform::BoxKind::Confirmation, QString::fromLatin1(kCodecQuestionText)) ==
+        dialogs.ShowBox(this, platform::BoxKind::Confirmation, Tr(kCodecQuestionText)) ==
             platform::mrYes)
         RunCodecSetup();
 }
@@ -123,7 +143,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 void TForm1::RunCodecSetup() {
     if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup, platform::OpenAs::Program)))
         services_.Dialogs().ShowBox(this, platform::BoxKind::Plain,
-                                              QString::fromLatin1(kCodecSetupMissingText));
+                                              Tr(kCodecSetupMissingText));
 }
 
 void TForm1::EzRgnBtn1Click() { emit CoversClicked(); }

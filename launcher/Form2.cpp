@@ -1,5 +1,6 @@
 #include "launcher/Form2.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "launcher/Controls.h"
@@ -25,17 +26,17 @@ TForm2::TForm2(const TMovieDescriptor& movieDescriptor) : QWidget(nullptr), movi
     setObjectName(QStringLiteral("Form2"));
     // A dialog border: title bar with a close button only, not resizable.
     platform::SetWindowFrame(this, platform::WindowFrame::FixedCloseOnly);
-    setWindowTitle(QStringLiteral("Covers"));
+    setWindowTitle(tr("Covers"));
     setFixedSize(430, 574);
     SetBackground(this, platform::kColor3DDkShadow);
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), -11));
 
     Bevel1 = new TBevel(this, TBevel::Lowered, QRect(8, 32, 417, 513));
     Image1 = new TImage(this, kCoverBounds, true);
-    BitBtn1 = MakeButton(this, QRect(8, 0, 209, 33), QStringLiteral("Front cover"), &TForm2::BitBtn1Click);
-    BitBtn2 = MakeButton(this, QRect(216, 0, 209, 33), QStringLiteral("Back cover"), &TForm2::BitBtn2Click);
+    BitBtn1 = MakeButton(this, QRect(8, 0, 209, 33), tr("Front cover"), &TForm2::BitBtn1Click);
+    BitBtn2 = MakeButton(this, QRect(216, 0, 209, 33), tr("Back cover"), &TForm2::BitBtn2Click);
     // Its lowest 3 pixels lie below the client area; that is intended.
-    BitBtn3 = MakeButton(this, QRect(8, 544, 417, 33), QStringLiteral("&Close"), &TForm2::BitBtn3Click);
+    BitBtn3 = MakeButton(this, QRect(8, 544, 417, 33), tr("&Close"), &TForm2::BitBtn3Click);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
 
@@ -63,5 +64,24 @@ void TForm2::BitBtn2Click() {
 }
 
 void TForm2::BitBtn3Click() { close(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        event->accept();
+        platform::Guarded(this, [this] { BitBtn3Click(); });
+        return;
+    }
+    // The buttons take Space themselves; Return reaches the window.
+    if (mods == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
+            if (b->hasFocus() && b->isEnabled()) {
+                event->accept();
+                b->click();
+                return;
+            }
+    }
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace rvt::launcher

@@ -1,5 +1,6 @@
 #include "launcher/Form4.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -41,7 +42,7 @@ TEditBox* MakeEdit(QWidget* parent, const QRect& bounds) {
 
 TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionCapacity_(descriptionCapacity) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Movie-info"));
+    setWindowTitle(tr("Movie-info"));
     platform::SetWindowFrame(this, platform::WindowFrame::Sizeable);
     // Outer size 321 x 487 with the authoring system's sizeable frame (4-pixel
     // borders and a 23-pixel title bar) gives this client area.
@@ -51,17 +52,17 @@ TForm4::TForm4(std::size_t descriptionCapacity) : QWidget(nullptr), descriptionC
 
     const QFont labelFont = platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true);
     Bevel1 = new TBevel(this, TBevel::Raised, QRect(8, 8, 297, 441));
-    Label1 = MakeLabel(this, QRect(16, 60, 70, 19), QStringLiteral("Playlength:"), labelFont, kYellow);
-    Label2 = MakeLabel(this, QRect(16, 92, 62, 19), QStringLiteral("Language:"), labelFont, kYellow);
-    Label3 = MakeLabel(this, QRect(16, 124, 94, 19), QStringLiteral("Audio-Bitrate:"), labelFont, kYellow);
-    Label4 = MakeLabel(this, QRect(16, 156, 58, 19), QStringLiteral("Director:"), labelFont, kYellow);
-    Label5 = MakeLabel(this, QRect(16, 186, 23, 19), QStringLiteral("CD:"), labelFont, kYellow);
-    Label6 = MakeLabel(this, QRect(16, 224, 34, 19), QStringLiteral("Info:"), labelFont, kYellow);
-    SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), QStringLiteral("Close"),
+    Label1 = MakeLabel(this, QRect(16, 60, 70, 19), tr("Playlength:"), labelFont, kYellow);
+    Label2 = MakeLabel(this, QRect(16, 92, 62, 19), tr("Language:"), labelFont, kYellow);
+    Label3 = MakeLabel(this, QRect(16, 124, 94, 19), tr("Audio-Bitrate:"), labelFont, kYellow);
+    Label4 = MakeLabel(this, QRect(16, 156, 58, 19), tr("Director:"), labelFont, kYellow);
+    Label5 = MakeLabel(this, QRect(16, 186, 23, 19), tr("CD:"), labelFont, kYellow);
+    Label6 = MakeLabel(this, QRect(16, 224, 34, 19), tr("Info:"), labelFont, kYellow);
+    SpeedButton1 = new TFlatSpeedButton(this, QRect(16, 416, 281, 33), tr("Close"),
                                         platform::DesignFont(QStringLiteral("Comic Sans MS"), -16, true, true), kRed);
     platform::ConnectGuarded(SpeedButton1, &QAbstractButton::clicked, this, &TForm4::SpeedButton1Click);
     Bevel2 = new TBevel(this, TBevel::Lowered, QRect(24, 16, 265, 25));
-    Label7 = MakeLabel(this, QRect(32, 19, 249, 17), QStringLiteral("Movie title"),
+    Label7 = MakeLabel(this, QRect(32, 19, 249, 17), tr("Movie title"),
                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -15, true), kLime,
                        Qt::AlignHCenter | Qt::AlignTop);
 
@@ -86,6 +87,8 @@ QPlainTextEdit* TForm4::DescriptionBox() {
     RichEdit1->setReadOnly(true);
     RichEdit1->setUndoRedoEnabled(false);
     RichEdit1->show();
+    // The keyboard starts in the box, where it scrolls; Tab goes on to Close.
+    RichEdit1->setFocus();
     return RichEdit1;
 }
 
@@ -108,5 +111,14 @@ void TForm4::Fill(const TMovieDescriptor& d) {
 }
 
 void TForm4::SpeedButton1Click() { close(); }
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        event->accept();
+        platform::Guarded(this, [this] { SpeedButton1Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace rvt::launcher

@@ -19,7 +19,9 @@ void InitLauncherResources() {
     (void)done;
 }
 
-QString AboutPicturePath() { return QStringLiteral(":/launcher/about.jpg"); }
+QString AboutPicturePath(int scale) {
+    return scale == 1 ? QStringLiteral(":/launcher/about.jpg") : QStringLiteral(":/launcher/about@%1x.jpg").arg(scale);
+}
 QString ProgramIconPath() { return QStringLiteral(":/launcher/icon.png"); }
 
 TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& options) : Options(options) {
@@ -37,7 +39,12 @@ TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& 
     QObject::connect(Form1, &TForm1::MovieInformationClicked, Form1, [this] { ShowMovieInformation(); });
     QObject::connect(Form1, &TForm1::AboutClicked, Form1, [this] { ShowAbout(); });
     // However the about window was closed, before it hides.
-    QObject::connect(Form3, &TForm3::Closed, Form1, [this] { Form1->setEnabled(true); });
+    QObject::connect(Form3, &TForm3::Closed, Form1, [this] {
+        Form1->setEnabled(true);
+        // As if the main window had only been left: a focus mark stays as it was.
+        if (focusBeforeAbout_) focusBeforeAbout_->setFocus(Qt::ActiveWindowFocusReason);
+        focusBeforeAbout_.clear();
+    });
     QObject::connect(Form1, &TForm1::FirstPainted, Form4, [this] { Form4->DescriptionBox(); });
     QObject::connect(Form1, &TForm1::HandingOverToPlayer, Form1, [this] { HideAll(); });
 }
@@ -76,7 +83,10 @@ void TLauncher::HideAll() {
 void TLauncher::ShowAbout() {
     platform::CenterOverOnce(Form3, Form1);
     Form3->show();
+    // Borderless, so no window manager hands it the keyboard by itself.
+    Form3->activateWindow();
     // Until the about window closes.
+    focusBeforeAbout_ = Form1->focusWidget();
     Form1->setEnabled(false);
 }
 

@@ -1,5 +1,7 @@
 #include "launcher/LauncherLogic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -11,6 +13,8 @@
 #include "platform/X11Windows.h"
 
 namespace rvt::launcher {
+
+QString Tr(const char* text) { return QCoreApplication::translate("rvt::launcher", text); }
 
 QString DisplayText(const std::string& bytes) { return QString::fromStdString(rvt::DecodeForDisplay(bytes)); }
 
@@ -75,11 +79,11 @@ std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& sh
     }
     if (d.PlayerKind == 1) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document)))
-            return QString::fromLatin1(kVideoMissingText);
+            return Tr(kVideoMissingText);
         NoteStarted(shell, record);
     } else if (d.PlayerKind == 3) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
-            return QString::fromLatin1(kPlayerMissingText);
+            return Tr(kPlayerMissingText);
         NoteStarted(shell, record);
     }
     return std::nullopt;
@@ -143,6 +147,20 @@ private:
 
 }  // namespace
 
+namespace {
+bool WholeMiB(std::size_t bytes) { return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0; }
+}  // namespace
+
+EDescriptionTooLong::EDescriptionTooLong(std::size_t capacity)
+    : platform::ETranslatableError(
+          "rvt::launcher",
+          WholeMiB(capacity)
+              ? QT_TRANSLATE_NOOP("rvt::launcher",
+                                  "The movie description is too long to show: the box takes at most %1 MiB of text")
+              : QT_TRANSLATE_NOOP("rvt::launcher",
+                                  "The movie description is too long to show: the box takes at most %1 bytes of text"),
+          {QString::number(WholeMiB(capacity) ? capacity >> 20 : capacity)}) {}
+
 DescriptionText ReadDescription(const std::string& storedPath, std::size_t capacity) {
     DescriptionText result;
     BlockBuilder blocks(result.text);
@@ -156,6 +174,9 @@ DescriptionText ReadDescription(const std::string& storedPath, std::size_t capac
             ++result.lines;
         });
         file.Close();
+    } catch (const rvt::EDescriptionTooLong&) {
+        // Shown in the user's language.
+        result.error = std::make_exception_ptr(EDescriptionTooLong(capacity));
     } catch (...) {
         result.error = std::current_exception();
     }

@@ -35,8 +35,8 @@ void SetApplicationTitle(const QString& title) { TitleStore() = title; }
 QString BoxCaption(BoxKind kind)
 {
     switch (kind) {
-    case BoxKind::Error: return QStringLiteral("Error");
-    case BoxKind::Confirmation: return QStringLiteral("Confirm");
+    case BoxKind::Error: return QCoreApplication::translate("rvt::platform::Dialogs", "Error");
+    case BoxKind::Confirmation: return QCoreApplication::translate("rvt::platform::Dialogs", "Confirm");
     case BoxKind::Plain:
     case BoxKind::Exception: break;
     }
@@ -46,8 +46,9 @@ QString BoxCaption(BoxKind kind)
 QStringList BoxButtons(BoxKind kind)
 {
     if (kind == BoxKind::Confirmation)
-        return {QStringLiteral("&Yes"), QStringLiteral("&No")};
-    return {QStringLiteral("OK")};
+        return {QCoreApplication::translate("rvt::platform::Dialogs", "&Yes"),
+                QCoreApplication::translate("rvt::platform::Dialogs", "&No")};
+    return {QCoreApplication::translate("rvt::platform::Dialogs", "OK")};
 }
 
 QStringList QtNameFilters(const QString& designFilter)
@@ -147,12 +148,13 @@ BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
         new ScreenCentredBox(icon, BoxCaption(kind), text, parent, kind != BoxKind::Exception);
     QPushButton* yes = nullptr;
     if (kind == BoxKind::Confirmation) {
-        yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        const QStringList texts = BoxButtons(kind);
+        yes = box->addButton(texts.at(0), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(texts.at(1), QMessageBox::NoRole);
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
     } else {
-        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* ok = box->addButton(BoxButtons(kind).at(0), QMessageBox::AcceptRole);
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     }
@@ -201,8 +203,9 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o
         const QFileInfo fi(files.first());
         if (o.noReadOnlyReturn && fi.exists() && !fi.isWritable()) {
             QMessageBox::warning(dlg, o.title.isEmpty() ? ApplicationTitle() : o.title,
-                                 QStringLiteral("%1\nThis file is set to read-only.\n"
-                                                "Try again with a different file name.")
+                                 QCoreApplication::translate("rvt::platform::Dialogs",
+                                                             "%1\nThis file is set to read-only.\n"
+                                                             "Try again with a different file name.")
                                      .arg(fi.fileName()));
             if (!dlg)
                 break;

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <new>
 
-#include "descriptor/TextCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
+#include "platform/Translations.h"
 
 namespace rvt::platform {
 
@@ -27,9 +27,9 @@ void Guarded(QWidget* owner, const std::function<void()>& handler)
     } catch (const std::bad_alloc&) {
         text = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {
-        text = QString::fromStdString(rvt::DecodeForDisplay(e.what()));
+        text = ErrorText(e);
     } catch (...) {
-        text = QStringLiteral("Unknown exception");
+        text = QCoreApplication::translate("rvt::platform::Guard", "Unknown exception");
     }
     QWidget* parent = owner ? owner->window() : QApplication::activeWindow();
     IDialogs& dialogs = Platform().Dialogs();

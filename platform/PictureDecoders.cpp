@@ -73,8 +73,7 @@ namespace {
 
 [[noreturn]] void TooLarge(long long w, long long h)
 {
-    throw EInvalidGraphic("Picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                          " pixels)");
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture is too large (%1 x %2 pixels)"), {QString::number(w), QString::number(h)});
 }
 
 void CheckPixelCount(long long w, long long h)
@@ -110,7 +109,7 @@ public:
         if (fx_ == 1 && fy_ == 1) {
             direct_ = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             if (direct_.isNull())
-                throw EInvalidGraphic("Not enough memory for the picture");
+                throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
             direct_.fill(alpha ? Qt::transparent : Qt::black);
         } else {
             sums_.assign(std::size_t(ow_) * std::size_t(oh_) * 4, 0);
@@ -156,7 +155,7 @@ public:
             return std::move(direct_);
         QImage out(ow_, oh_, alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (out.isNull())
-            throw EInvalidGraphic("Not enough memory for the picture");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
         for (int oy = 0; oy < oh_; ++oy) {
             const unsigned rows = unsigned(std::min(fy_, h_ - oy * fy_));
             auto* line = reinterpret_cast<QRgb*>(out.scanLine(oy));
@@ -392,7 +391,9 @@ int GifRead(GifFileType* gif, GifByteType* buf, int len)
 [[noreturn]] void GifFail(int code)
 {
     const char* text = GifErrorString(code);
-    throw EInvalidGraphic(std::string("Invalid GIF image: ") + (text ? text : "unknown error"));
+    // The library's own words, in English.
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: %1"),
+                          {QString::fromLatin1(text ? text : "unknown error")});
 }
 
 struct GifCloser {
@@ -413,7 +414,7 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
             GifFail(gif->Error);
         if (type == TERMINATE_RECORD_TYPE)
-            throw EInvalidGraphic("Invalid GIF image: it holds no picture");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it holds no picture"));
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
@@ -441,10 +442,10 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
         const long long ch = std::max<long long>(gif->SHeight, top + fh);
         CheckPixelCount(cw, ch);
         if (cw <= 0 || ch <= 0)
-            throw EInvalidGraphic("Invalid GIF image: it has no pixels");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no pixels"));
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || !map->Colors || map->ColorCount <= 0)
-            throw EInvalidGraphic("Invalid GIF image: it has no colour table");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no colour table"));
 
         RowReducer picture(int(cw), int(ch), box, true);
         if (fw == 0 || fh == 0)
@@ -487,9 +488,10 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
 
 // ---- BMP --------------------------------------------------------------------
 
-[[noreturn]] void BitmapFail(const std::string& why)
+// `text` is marked with QT_TRANSLATE_NOOP("rvt::platform::Pictures", ...).
+[[noreturn]] void BitmapFail(const char* text, const QStringList& arguments = {})
 {
-    throw EInvalidGraphic("Invalid bitmap image: " + why);
+    throw EInvalidGraphic(text, arguments);
 }
 
 std::uint32_t Le(const unsigned char* p, int n)
@@ -564,15 +566,15 @@ public:
     {
         unsigned char head[14 + 124] = {};
         if (src_.Read(head, 18) != 18 || head[0] != 'B' || head[1] != 'M')
-            BitmapFail("it is no Windows bitmap");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: it is no Windows bitmap"));
         const std::uint32_t offBits = Le(head + 10, 4);
         const std::uint32_t infoSize = Le(head + 14, 4);
         const bool core = infoSize == 12;
         if (!core && infoSize != 16 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 &&
             infoSize != 108 && infoSize != 124)
-            BitmapFail("unknown header");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: unknown header"));
         if (src_.Read(head + 18, infoSize - 4) != infoSize - 4)
-            BitmapFail("the file is cut short");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
         const unsigned char* info = head + 14;
         long long w, h;
         int bits;
@@ -592,18 +594,19 @@ public:
         const bool topDown = h < 0;
         h = h < 0 ? -h : h;
         if (w <= 0 || h <= 0)
-            BitmapFail("it has no pixels");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: it has no pixels"));
         CheckPixelCount(w, h);
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            BitmapFail(std::to_string(bits) + " bits per pixel");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: %1 bits per pixel"), {QString::number(bits)});
         enum { RGB = 0, RLE8 = 1, RLE4 = 2, BITFIELDS = 3, ALPHABITFIELDS = 6 };
         const bool rle = compression == RLE8 || compression == RLE4;
         if ((os2 && compression > RLE4) || (compression == RLE8 && bits != 8) || (compression == RLE4 && bits != 4) ||
             ((compression == BITFIELDS || compression == ALPHABITFIELDS) && bits != 16 && bits != 32) ||
             (compression != RGB && !rle && compression != BITFIELDS && compression != ALPHABITFIELDS))
-            BitmapFail("unsupported compression " + std::to_string(compression));
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: unsupported compression %1"),
+                       {QString::number(compression)});
         if (rle && topDown)
-            BitmapFail("run-length coding from the top down");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: run-length coding from the top down"));
 
         // Bit fields: in the header from its third version on, else after it.
         bool alpha = false;
@@ -618,7 +621,7 @@ public:
             if (infoSize >= 52) {
                 std::memcpy(masks, info + 40, std::min<std::uint32_t>(16, infoSize - 40));
             } else if (src_.Read(masks, std::size_t(count) * 4) != std::size_t(count) * 4) {
-                BitmapFail("the file is cut short");
+                BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
             }
             red_ = Field(Le(masks, 4)), green_ = Field(Le(masks + 4, 4)), blue_ = Field(Le(masks + 8, 4));
             if (count == 4 || infoSize >= 56) {
@@ -640,7 +643,7 @@ public:
                 palette_[i] = qRgb(table[i * entrySize + 2], table[i * entrySize + 1], table[i * entrySize]);
         }
         if (offBits >= 14 + infoSize && !src_.Seek(offBits))
-            BitmapFail("the file is cut short");
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
 
         RowReducer picture(int(w), int(h), box_, alpha);
         PixelPen pen(picture);
@@ -670,7 +673,7 @@ private:
                 if (bits == 24)
                     want -= want % 3 == 0 || want == stride - done ? 0 : want % 3;
                 if (src_.Read(piece.data(), want) != want)
-                    BitmapFail("the file is cut short");
+                    BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
                 done += want;
                 x = Convert(pen, piece.data(), want, x, w, bits);
             }
@@ -809,7 +812,7 @@ private:
 QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings)
 {
     if (source.Size() == 0)
-        throw EInvalidGraphic("Invalid JPEG image: the file is empty");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: the file is empty"));
     auto job = std::make_unique<JpegJob>();
     job->source = &source;
     job->box = box;
@@ -828,13 +831,18 @@ QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings)
         if (job->tooLarge)
             TooLarge(job->width, job->height);
         if (job->noMemory)
-            throw EInvalidGraphic("Not enough memory for the picture");
+            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
         // libjpeg holds all coefficients of a picture of several scans at once.
         if (job->err.mgr.msg_code == JERR_NO_BACKING_STORE)
-            throw EInvalidGraphic(std::string(job->progressive ? "Progressive JPEG" : "JPEG") +
-                                  " picture is too large to decode (" + std::to_string(job->width) + " x " +
-                                  std::to_string(job->height) + " pixels)");
-        throw EInvalidGraphic(std::string("Invalid JPEG image: ") + job->err.message);
+            throw EInvalidGraphic(job->progressive
+                                      ? QT_TRANSLATE_NOOP("rvt::platform::Pictures",
+                                                          "Progressive JPEG picture is too large to decode (%1 x %2 pixels)")
+                                      : QT_TRANSLATE_NOOP("rvt::platform::Pictures",
+                                                          "JPEG picture is too large to decode (%1 x %2 pixels)"),
+                                  {QString::number(job->width), QString::number(job->height)});
+        // The library's own words, in English.
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: %1"),
+                              {QString::fromLatin1(job->err.message)});
     }
     if (warnings)
         for (int i = 0; i < job->err.warningCount; ++i)
@@ -891,7 +899,7 @@ QImage DecodeIcon(PictureSource& source)
     reader.setAllocationLimit(64);
     if (!reader.canRead()) {
         ThrowReadError(source);
-        throw EInvalidGraphic("Invalid icon image");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image"));
     }
     const QSize s = reader.size();
     if (s.isValid())
@@ -899,7 +907,7 @@ QImage DecodeIcon(PictureSource& source)
     QImage img;
     if (!reader.read(&img) || img.isNull()) {
         ThrowReadError(source);
-        throw EInvalidGraphic("Invalid icon image: " + reader.errorString().toStdString());
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image: %1"), {reader.errorString()});
     }
     return img;
 }

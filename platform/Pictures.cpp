@@ -44,7 +44,7 @@ std::string ExtensionOf(const std::string& path)
 [[noreturn]] void UnknownExtension(const std::string& ext)
 {
     const QString shown = QString::fromStdString(rvt::DecodeForDisplay(ext));
-    throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(shown).toStdString());
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Unknown picture file extension (.%1)"), {shown});
 }
 
 bool Registered(const std::string& lower)
@@ -94,7 +94,7 @@ QImage DecodeFile(const std::string& path, const std::string& extension, QSize b
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw rvt::EInOutError(rvt::ioerr::AccessDenied);
     if (st.st_size > kMaxPictureFileBytes)
-        throw EInvalidGraphic("Picture file is too large");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture file is too large"));
     PictureSource source(fd, std::uint64_t(st.st_size));
     QImage image = DecodePicture(extension, source, box, warnings);
     if (identity) {
@@ -183,11 +183,12 @@ QImage DecodePicture(const std::string& extension, PictureSource& source, QSize 
     else if (lower == "gif")
         img = DecodeGif(source, box);
     else if (lower == "wmf" || lower == "emf")
-        throw EInvalidGraphic("Metafile pictures (." + lower + ") cannot be shown on this system");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Metafile pictures (.%1) cannot be shown on this system"),
+                              {QString::fromStdString(lower)});
     else
         UnknownExtension(extension);
     if (img.isNull())
-        throw EInvalidGraphic("Picture could not be decoded");
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture could not be decoded"));
     return img;
 }
 

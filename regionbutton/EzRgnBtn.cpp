@@ -1,10 +1,15 @@
 #include "regionbutton/EzRgnBtn.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <mutex>
 
 #include "regionbutton/PictureShape.h"
 
@@ -42,10 +47,67 @@ TWMMouse NotifyMessage(std::uint32_t msg) {
     return m;
 }
 
+// What screen readers see: a push button, named by the owner through
+// accessibleName(), disabled with the button's own flag (the widget itself
+// stays enabled), and a press action that clicks it.
+class TEzRgnBtnAccessible : public QAccessibleWidget {
+public:
+    explicit TEzRgnBtnAccessible(TEzRgnBtn* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    TEzRgnBtn* Button() const { return static_cast<TEzRgnBtn*>(widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        // Still focusable: Tab stops at a disabled button too, so that a
+        // reader can tell the user it is there.
+        if (Button()->Disabled()) s.disabled = true;
+        if (Button()->Pressed() && Button()->Hovered()) s.pressed = true;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (Button()->Enabled()) names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // Queued: a click may open a modal box, and the reader's call must
+        // not wait for the box to close.
+        QPointer<TEzRgnBtn> button = Button();
+        QTimer::singleShot(0, button, [button] {
+            if (button) button->Click();
+        });
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* RegionButtonAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(TEzRgnBtn::staticMetaObject.className())) return nullptr;
+    auto* button = qobject_cast<TEzRgnBtn*>(object);
+    return button ? new TEzRgnBtnAccessible(button) : nullptr;
+}
+
+// The focus outline along the inside of the shape: light then dark, so that
+// it stands out against any picture and any background.
+constexpr int kFocusLight = 2;
+constexpr int kFocusDark = 1;
+
 }  // namespace
 
 TEzRgnBtn::TEzRgnBtn(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(RegionButtonAccessibleFactory); });
+    // Tab and a click give it the focus; the look shows it only for the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     resize(15, 15);
     for (TPicture* p : {&picIdle_, &picUp_, &picDown_, &picDsbld_})
         p->SetOnChange([this](TPicture* sender) { PictureChanged(sender); });
@@ -64,6 +126,12 @@ void TEzRgnBtn::SetEnabled(bool value) {
     if (value == enabled_) return;
     enabled_ = value;
     Paint();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TEzRgnBtn::SetPicIdle(const TPicture& value) {
@@ -101,7 +169,8 @@ const TPicture* TEzRgnBtn::ChosenPicture() const {
     const TPicture* resting = &picIdle_;
     if (!enabled_ && !picDsbld_.Empty()) resting = &picDsbld_;
     if (enabled_ && hovered_ && pressed_) return picDown_.Empty() ? resting : &picDown_;
-    if (enabled_ && hovered_ && !pressed_) return picUp_.Empty() ? resting : &picUp_;
+    // The keyboard's focus looks like the pointer over it.
+    if (enabled_ && ((hovered_ && !pressed_) || FocusShown())) return picUp_.Empty() ? resting : &picUp_;
     return resting;
 }
 
@@ -133,10 +202,13 @@ void TEzRgnBtn::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     DrawPicture(*picture, painter);
+    if (FocusShown()) DrawFocusOutline(painter);
 }
 
 void TEzRgnBtn::DrawPicture(const TPicture& picture, QPainter& painter) const {
-    const QImage& bitmap = picture.Bitmap();
+    // The drawing that suits the screen: a sharper one covers the same
+    // logical pixels, so sizes and the shape stay those of the bitmap.
+    const QImage& bitmap = picture.BitmapFor(painter.device()->devicePixelRatioF());
     if (paintMode_ != pmTransparent) {
         painter.drawImage(0, 0, bitmap);
         return;
@@ -144,12 +216,95 @@ void TEzRgnBtn::DrawPicture(const TPicture& picture, QPainter& painter) const {
     // Pixels of the top-left colour are left undrawn: what lies beneath shows.
     QImage keyed = bitmap.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = bitmap.pixel(0, 0) & 0xffffffu;
+    keyed.setDevicePixelRatio(bitmap.devicePixelRatio());
     for (int y = 0; y < keyed.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
         for (int x = 0; x < keyed.width(); ++x)
             if ((row[x] & 0xffffffu) == key) row[x] = 0;
     }
     painter.drawImage(0, 0, keyed);
+}
+
+void TEzRgnBtn::DrawFocusOutline(QPainter& painter) const {
+    // Along the inside of the shape (outside it nothing shows): the shape
+    // less the shape shrunk by the outline's width.
+    const QRegion shape = regionApplied_ && !mask().isEmpty() ? mask() : QRegion(rect());
+    auto shrunk = [&shape](int by) {
+        QRegion r = shape;
+        for (int dy = -by; dy <= by; ++dy)
+            for (int dx = -by; dx <= by; ++dx) r &= shape.translated(dx, dy);
+        return r;
+    };
+    const QRegion light = shrunk(kFocusLight);
+    const QRegion inner = shrunk(kFocusLight + kFocusDark);
+    painter.save();
+    painter.setClipRegion(shape.subtracted(light));
+    painter.fillRect(rect(), QColor(0xFF, 0xFF, 0xFF));
+    painter.setClipRegion(light.subtracted(inner));
+    painter.fillRect(rect(), QColor(0x00, 0x00, 0x00));
+    painter.restore();
+}
+
+bool TEzRgnBtn::FocusShown() const { return keyboardFocus_ && hasFocus(); }
+
+void TEzRgnBtn::FocusLookChanged() {
+    if (FocusShown() == focusDrawn_) return;
+    focusDrawn_ = FocusShown();
+    Paint();
+}
+
+void TEzRgnBtn::focusInEvent(QFocusEvent* event) {
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: keyboardFocus_ = true; break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason: break;  // back to the window: as it was
+    default: keyboardFocus_ = false; break;
+    }
+    QWidget::focusInEvent(event);
+    FocusLookChanged();
+}
+
+void TEzRgnBtn::focusOutEvent(QFocusEvent* event) {
+    // Leaving the window, or the window being disabled for a while, keeps
+    // the mark for when the focus comes back.
+    const bool away = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
+                      !isEnabled();
+    if (!away) keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    FocusLookChanged();
+}
+
+void TEzRgnBtn::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        event->accept();
+        keyboardFocus_ = true;
+        FocusLookChanged();
+        // One click per key stroke, however long it is held.
+        if (!event->isAutoRepeat()) Click();
+        return;
+    }
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        event->accept();
+        focusNextChild();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        event->accept();
+        focusPreviousChild();
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
 }
 
 void TEzRgnBtn::PictureChanged(TPicture*) {
@@ -256,6 +411,9 @@ void TEzRgnBtn::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
+    // The mouse took over: the focus, if here, no longer shows.
+    keyboardFocus_ = false;
+    focusDrawn_ = false;
     captured_ = true;  // Qt's implicit grab holds the mouse until the release
     clickPending_ = true;
     WMLButtonDown(MouseMessage(WM_LBUTTONDOWN, event));

@@ -7,12 +7,14 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libglib2.0-dev shared-mime-info desktop-file-utils
   libjpeg62-turbo-dev libgif-dev
   libx11-dev libxtst-dev libxrandr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
   dbus mpv mpv-mpris
+  dbus-daemon at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation fonts-comic-neue
   patchelf xorriso debootstrap
   libglib2.0-bin appstream help2man gzip dpkg-dev file lintian

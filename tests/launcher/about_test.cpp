@@ -142,7 +142,7 @@ TEST_F(About, WindowAsDesigned) {
     // The whole address fits its label.
     EXPECT_LE(about.Label6->fontMetrics().horizontalAdvance(about.Label6->text()), about.Label6->width());
     EXPECT_EQ(about.SpeedButton2->geometry(), QRect(88, 168, 105, 41));
-    EXPECT_EQ(about.SpeedButton2->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(about.SpeedButton2->focusPolicy(), Qt::TabFocus) << "Tab reaches it, a click does not focus it";
     EXPECT_EQ(about.SpeedButton2->TextColor(), QColor(0xFF, 0, 0));
 
     // Flat: the picture shows through the button, which draws a frame only

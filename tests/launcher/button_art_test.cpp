@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -28,13 +29,13 @@ int ColourDistance(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
-// Checks one button's idle and hover pictures in `dir` ("<name>_idle.bmp" ...).
-void CheckButton(const QString& dir, TButtonArt art) {
-    const QSize size = ButtonArtSize(art);
+// Checks one button's idle and hover pictures of `scale` in `dir`
+// ("<name>_idle.bmp", "<name>_idle@2x.bmp" ...).
+void CheckButton(const QString& dir, TButtonArt art, int scale = 1) {
+    const QSize size = ButtonArtSize(art) * scale;
     QImage pics[2];
     for (int hover = 0; hover < 2; ++hover) {
-        const QString path = dir + QStringLiteral("/%1_%2.bmp").arg(QLatin1String(ButtonArtName(art)),
-                                                                    hover ? QStringLiteral("hover") : QStringLiteral("idle"));
+        const QString path = dir + QLatin1Char('/') + QFileInfo(ButtonArtPath(art, hover != 0, scale)).fileName();
         SCOPED_TRACE(path.toStdString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -71,23 +72,45 @@ void CheckButton(const QString& dir, TButtonArt art) {
     EXPECT_LT(kept, pixels) << "a shaped button";
     EXPECT_GT(changed, kept / 3) << "hover looks different";
     EXPECT_TRUE((*PictureShape(idle) ^ *PictureShape(hover)).isEmpty());
+    if (scale == 1) return;
+
+    // Cut away exactly where the 1x picture is: the window's shape, taken
+    // from the 1x picture, fits the larger drawing pixel for pixel.
+    const QImage one(dir + QLatin1Char('/') + QFileInfo(ButtonArtPath(art, false, 1)).fileName());
+    ASSERT_EQ(one.size() * scale, size);
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            wrong += (idle.pixel(x, y) == kButtonKeyColour) != (one.pixel(x / scale, y / scale) == kButtonKeyColour);
+    EXPECT_EQ(wrong, 0) << "pixels cut away differently from the 1x picture";
+    EXPECT_EQ(PictureShape(idle)->boundingRect(), QRect(PictureShape(one)->boundingRect().topLeft() * scale,
+                                                        PictureShape(one)->boundingRect().size() * scale));
 }
 
 class ButtonArtwork : public ::testing::TestWithParam<TButtonArt> {};
 
 TEST_P(ButtonArtwork, CommittedPicturesFollowTheRules) {
     InitButtonArt();
-    CheckButton(QStringLiteral(":/buttons"), GetParam());
-    for (bool hover : {false, true}) {
-        // Our own reading gives exactly what Qt's reader gives.
-        const QImage ours = LoadButtonArt(GetParam(), hover);
-        const QImage qt(ButtonArtPath(GetParam(), hover), "BMP");
-        ASSERT_FALSE(ours.isNull());
-        EXPECT_EQ(ours.format(), qt.format());
-        EXPECT_EQ(ours, qt);
+    for (int scale : kButtonArtScales) {
+        SCOPED_TRACE(scale);
+        CheckButton(QStringLiteral(":/buttons"), GetParam(), scale);
+        for (bool hover : {false, true}) {
+            // Our own reading gives exactly what Qt's reader gives, marked
+            // with the scale it is drawn at.
+            const QImage ours = LoadButtonArt(GetParam(), hover, scale);
+            QImage qt(ButtonArtPath(GetParam(), hover, scale), "BMP");
+            qt.setDevicePixelRatio(scale);
+            ASSERT_FALSE(ours.isNull());
+            EXPECT_EQ(ours.format(), qt.format());
+            EXPECT_EQ(ours, qt);
+            EXPECT_EQ(ours.devicePixelRatio(), scale);
+        }
     }
     EXPECT_EQ(ButtonArtPath(GetParam(), false),
               QStringLiteral(":/buttons/%1_idle.bmp").arg(QLatin1String(ButtonArtName(GetParam()))));
+    EXPECT_EQ(ButtonArtPath(GetParam(), true, 2),
+              QStringLiteral(":/buttons/%1_hover@2x.bmp").arg(QLatin1String(ButtonArtName(GetParam()))));
+    EXPECT_TRUE(LoadButtonArt(GetParam(), false, 3).isNull()) << "not drawn at 3x";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonArtwork, ::testing::ValuesIn(kAllButtonArt),
@@ -98,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonArtwork, ::testing::ValuesIn(kAllButtonA
 // Reading them on a worker while the pictures are asked for gives the same
 // pictures, whichever thread gets there first.
 TEST(ButtonArtPreload, AWorkerAndTheWindowsGetTheSamePictures) {
-    std::thread worker(PreloadButtonArt);
+    std::thread worker([] { PreloadButtonArt(); });
     const QImage play = LoadButtonArt(TButtonArt::Play, false);
     worker.join();
     EXPECT_EQ(play, QImage(ButtonArtPath(TButtonArt::Play, false), "BMP"));
@@ -148,10 +171,10 @@ TEST(ButtonArtGenerator, DrawsPicturesThatFollowTheRules) {
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 12);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 24);
     for (TButtonArt art : kAllButtonArt) {
         SCOPED_TRACE(ButtonArtName(art));
-        CheckButton(out.path(), art);
+        for (int scale : kButtonArtScales) CheckButton(out.path(), art, scale);
     }
 }
 

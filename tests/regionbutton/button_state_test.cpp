@@ -18,7 +18,7 @@ TEST_F(ButtonTest, NewButtonIsSmallEnabledUnshapedAndPaintsNothing) {
     EXPECT_FALSE(btn->AutoRepeat());
     EXPECT_EQ(btn->ImageList(), nullptr);
     for (const TPicture* p : {btn->PicIdle(), btn->PicUp(), btn->PicDown(), btn->PicDsbld()}) EXPECT_TRUE(p->Empty());
-    EXPECT_EQ(btn->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(btn->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(btn->RepeatTimer()->interval(), 300);
     EXPECT_FALSE(btn->RepeatTimer()->isActive());
 
@@ -260,7 +260,7 @@ TEST_F(ButtonTest, HandlersReceiveTheMouseMessage) {
     }
 }
 
-TEST_F(ButtonTest, OnlyTheLeftButtonAndNoKeyPresses) {
+TEST_F(ButtonTest, OnlyTheLeftButtonPressesAndKeysClickWithoutMouseEvents) {
     SetAllFour();
     Record();
     Enter();
@@ -273,7 +273,7 @@ TEST_F(ButtonTest, OnlyTheLeftButtonAndNoKeyPresses) {
         Send(up);
     }
     EXPECT_FALSE(btn->Pressed());
-    EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "click", "click"}));
 }
 
 TEST_F(ButtonTest, EnterAndLeaveComeInPairs) {

@@ -58,4 +58,48 @@ TEST(Picture, FailedLoadKeepsThePictureAndSaysSo) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST(Picture, SharperDrawingsAreWholeMultiplesThatFollowTheBitmap) {
+    TPicture p(Solid(10, 6, 0xff000001));
+    int changes = 0;
+    p.SetOnChange([&](TPicture*) { ++changes; });
+    // Refused: not a whole multiple of the bitmap, or no larger than it.
+    for (const QSize s : {QSize(10, 6), QSize(15, 9), QSize(20, 13), QSize(20, 6), QSize(5, 3)})
+        EXPECT_FALSE(p.AddSharper(Solid(s.width(), s.height(), 0xff000009))) << s.width() << "x" << s.height();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(p.AddSharper(Solid(30, 18, 0xff000003)));
+    EXPECT_TRUE(p.AddSharper(Solid(20, 12, 0xff000002)));
+    EXPECT_EQ(p.SharperScales(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(changes, 2);
+    // Size, shape and every pixel read stay the bitmap's.
+    EXPECT_EQ(p.Width(), 10);
+    EXPECT_EQ(p.Bitmap().pixel(0, 0), 0xff000001u);
+
+    const struct {
+        qreal ratio;
+        QRgb colour;
+        qreal scale;
+    } picks[] = {{1, 0xff000001, 1}, {1.25, 0xff000002, 2}, {2, 0xff000002, 2},
+                 {2.5, 0xff000003, 3}, {4, 0xff000003, 3}};
+    for (const auto& pick : picks) {
+        const QImage& drawn = p.BitmapFor(pick.ratio);
+        EXPECT_EQ(drawn.pixel(0, 0), pick.colour) << pick.ratio;
+        EXPECT_EQ(drawn.devicePixelRatio(), pick.scale) << pick.ratio;
+        EXPECT_EQ(drawn.deviceIndependentSize(), QSizeF(10, 6)) << pick.ratio;
+    }
+
+    // Copies carry them; a new graphic drops them.
+    TPicture copy(p);
+    EXPECT_EQ(copy.SharperScales(), (std::vector<int>{2, 3}));
+    TPicture assigned;
+    assigned.Assign(&p);
+    EXPECT_EQ(assigned.BitmapFor(2).pixel(0, 0), 0xff000002u);
+    p.SetGraphic(Solid(10, 6, 0xff000004));
+    EXPECT_TRUE(p.SharperScales().empty());
+    EXPECT_EQ(p.BitmapFor(2).pixel(0, 0), 0xff000004u);
+    // A source that claims another pixel ratio is still the picture at its size.
+    QImage claimed = Solid(8, 8, 0xff000005);
+    claimed.setDevicePixelRatio(2);
+    EXPECT_EQ(TPicture(claimed).BitmapFor(1).deviceIndependentSize(), QSizeF(8, 8));
+}
+
 }  // namespace

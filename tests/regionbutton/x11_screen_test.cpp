@@ -48,8 +48,8 @@ protected:
         for (const Placed& p : kButtons) {
             auto* b = new TEzRgnBtn(&form);
             b->setGeometry(QRect(p.pos, ButtonArtSize(p.art)));
-            b->SetPicIdle(TPicture(LoadButtonArt(p.art, false)));
-            b->SetPicUp(TPicture(LoadButtonArt(p.art, true)));
+            b->SetPicIdle(TPicture(LoadButtonArt(p.art, false), {LoadButtonArt(p.art, false, 2)}));
+            b->SetPicUp(TPicture(LoadButtonArt(p.art, true), {LoadButtonArt(p.art, true, 2)}));
             b->SetPaintMode(pmCrop);
             buttons.push_back(b);
         }
@@ -61,14 +61,20 @@ protected:
 
     QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
 
-    // Every pixel of the button: the form's blue where cut away, the picture elsewhere.
-    int Mismatches(const QImage& screen, const TEzRgnBtn* b, const QImage& picture) {
+    // Every device pixel of the button: the form's blue where the 1x picture
+    // is cut away, elsewhere exactly the drawing made for the screen's scale
+    // (so no key colour and nothing smoothed at the edges).
+    int Mismatches(const QImage& screen, const TEzRgnBtn* b, TButtonArt art, bool hover) {
+        const int scale = qRound(b->devicePixelRatioF());
+        const QImage shape = LoadButtonArt(art, false);
+        const QImage drawing = LoadButtonArt(art, hover, scale);
+        if (drawing.isNull()) return -1;
         int bad = 0;
-        const QPoint origin = b->mapToGlobal(QPoint(0, 0));
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb pic = picture.pixel(x, y) | 0xff000000u;
-                const QRgb expected = pic == kButtonKeyColour ? kFormBlue : pic;
+        const QPoint origin = b->mapToGlobal(QPoint(0, 0)) * scale;
+        for (int y = 0; y < drawing.height(); ++y)
+            for (int x = 0; x < drawing.width(); ++x) {
+                const bool cut = (shape.pixel(x / scale, y / scale) | 0xff000000u) == kButtonKeyColour;
+                const QRgb expected = cut ? kFormBlue : drawing.pixel(x, y) | 0xff000000u;
                 if ((screen.pixel(origin + QPoint(x, y)) | 0xff000000u) != expected) ++bad;
             }
         return bad;
@@ -96,9 +102,12 @@ TEST_F(ScreenTest, CutAwayPixelsShowTheFormAndKeptPixelsThePicture) {
     const QImage screen = Screen();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(ButtonArtName(kButtons[i].art));
-        EXPECT_EQ(Mismatches(screen, buttons[i], LoadButtonArt(kButtons[i].art, false)), 0);
+        EXPECT_EQ(Mismatches(screen, buttons[i], kButtons[i].art, false), 0);
     }
-    if (const char* dir = std::getenv("RVT_SCREENSHOT_DIR")) screen.save(QString::fromLocal8Bit(dir) + "/buttons.png");
+    if (const char* dir = std::getenv("RVT_SCREENSHOT_DIR"))
+        screen.save(QStringLiteral("%1/buttons@%2x.png")
+                        .arg(QString::fromLocal8Bit(dir))
+                        .arg(qRound(buttons[0]->devicePixelRatioF())));
 }
 
 TEST_F(ScreenTest, PointerOverTheShapeHoversAndOverACutAwayPixelDoesNot) {
@@ -106,7 +115,7 @@ TEST_F(ScreenTest, PointerOverTheShapeHoversAndOverACutAwayPixelDoesNot) {
     ASSERT_TRUE(PointerTo(play, QPoint(55, 56)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return play->Hovered(); }, 3000));
     QTest::qWait(50);
-    EXPECT_EQ(Mismatches(Screen(), play, LoadButtonArt(TButtonArt::Play, true)), 0);
+    EXPECT_EQ(Mismatches(Screen(), play, TButtonArt::Play, true), 0);
 
     ASSERT_TRUE(PointerTo(play, QPoint(3, 3)));  // inside the rectangle, cut away
     EXPECT_TRUE(QTest::qWaitFor([&] { return !play->Hovered(); }, 3000));
@@ -180,7 +189,7 @@ pid_t StartXvfb(std::string& display) {
         const int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) dup2(devnull, STDERR_FILENO);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-               "640x480x24", static_cast<char*>(nullptr));
+               "1280x1024x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

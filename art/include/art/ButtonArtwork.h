@@ -17,6 +17,9 @@ struct TButtonPictures {
 // The main window's background, which the edges are smoothed against.
 inline constexpr QRgb kWindowBlue = 0xff00007d;
 
-TButtonPictures DrawButtonArt(TButtonArt art);
+// The pictures at `scale` times the button's size, for screens with that many
+// device pixels per pixel. The cut-away area is always the 1x one scaled up,
+// so the window shape (taken from the 1x picture) fits every scale exactly.
+TButtonPictures DrawButtonArt(TButtonArt art, int scale = 1);
 
 }  // namespace rvt::art

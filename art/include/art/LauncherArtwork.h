@@ -8,7 +8,8 @@ namespace rvt::art {
 inline constexpr int kAboutWidth = 295;
 inline constexpr int kAboutHeight = 218;
 
-QImage DrawAboutPicture();
+// At `scale` times the size, for HiDPI screens.
+QImage DrawAboutPicture(int scale = 1);
 QImage DrawProgramIcon(int size);
 
 // The sample disc "The Lighthouse Keeper".

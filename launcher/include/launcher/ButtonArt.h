@@ -9,6 +9,8 @@
 //     :/buttons/about_idle.bmp    :/buttons/about_hover.bmp     111 x 40
 //     :/buttons/exit_idle.bmp     :/buttons/exit_hover.bmp      111 x 40
 //     :/buttons/play_idle.bmp     :/buttons/play_hover.bmp      110 x 169
+// and each at twice the size for HiDPI screens (":/buttons/play_idle@2x.bmp"),
+// cut away exactly where the 1x picture is, pixel for 2 x 2 pixels.
 // The library is static, so call InitButtonArt() once before reaching them by
 // path; ButtonArtPath() and LoadButtonArt() do it themselves.
 // The pictures are drawn by art/ButtonArtwork.cpp (rvt-art buttons).
@@ -57,13 +59,19 @@ constexpr QSize ButtonArtSize(TButtonArt art) {
     return {};
 }
 
-// ":/buttons/<name>_idle.bmp" or ":/buttons/<name>_hover.bmp".
-QString ButtonArtPath(TButtonArt art, bool hover);
-QImage LoadButtonArt(TButtonArt art, bool hover);
+// The scales the pictures are drawn at.
+inline constexpr int kButtonArtScales[] = {1, 2};
 
-// Reads all twelve pictures once (LoadButtonArt then hands out copies). Safe
-// to call from a worker thread, even before the application object exists.
-void PreloadButtonArt();
+// ":/buttons/<name>_idle.bmp" or ":/buttons/<name>_hover.bmp"; "@2x" before
+// the extension for scale 2.
+QString ButtonArtPath(TButtonArt art, bool hover, int scale = 1);
+// Its devicePixelRatio() is `scale`. Null for a scale that is not drawn.
+QImage LoadButtonArt(TButtonArt art, bool hover, int scale = 1);
+
+// Reads all the pictures of `scale` once (LoadButtonArt then hands out
+// copies). Safe to call from a worker thread, even before the application
+// object exists.
+void PreloadButtonArt(int scale = 1);
 
 // Decodes one of the button bitmaps (any BMP; the generator's own kind is
 // read without Qt's plugin-based reader).

@@ -28,6 +28,7 @@ private:
 
 // A picture box. `Stretch` draws the picture scaled to the box (aspect ratio
 // not kept); otherwise it is drawn at its natural size from the top-left.
+// Screen readers see a graphic named by accessibleName().
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +37,12 @@ public:
     // Loads a descriptor path through the platform's picture loader. On an
     // error the picture shown before stays, and the error passes on.
     void LoadFromFile(const std::string& storedPath);
-    void SetPicture(const QImage& picture);
+    // `sharper`, when given, is the same picture drawn at a whole multiple of
+    // its size; it is drawn instead on screens with that many device pixels
+    // per pixel (devicePixelRatio() tells its scale).
+    void SetPicture(const QImage& picture, const QImage& sharper = {});
     const QImage& Picture() const { return picture_; }
+    const QImage& SharperPicture() const { return sharper_; }
     bool Stretch() const { return stretch_; }
 
 protected:
@@ -45,12 +50,14 @@ protected:
 
 private:
     QImage picture_;
+    QImage sharper_;
     bool stretch_;
 };
 
 // A flat speed button: no background of its own (what lies below shows
 // through), its caption, and a button frame only while the pointer is over
-// it or it is held down. It takes no keyboard focus.
+// it or it is held down. Tab reaches it (a click does not focus it); Return
+// and Space click it, and a dotted frame shows the focus the keyboard gave.
 class TFlatSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,14 +66,21 @@ public:
     QColor TextColor() const { return textColor_; }
     // Whether the frame is drawn now (hover or pressed).
     bool FrameShown() const;
+    // Whether the keyboard focus is drawn now.
+    bool FocusShown() const { return keyboardFocus_ && hasFocus(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     QColor textColor_;
     bool hovered_ = false;
+    bool keyboardFocus_ = false;
 };
 
 // A display-only edit box: a sunken 3-D border, the box's background and one

@@ -29,6 +29,10 @@ public:
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
 
+protected:
+    // Return clicks the focused button; Escape closes as Close does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     const TMovieDescriptor& movieDescriptor_;
 };

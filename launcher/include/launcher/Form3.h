@@ -29,6 +29,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes as Close does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace rvt::launcher

@@ -49,6 +49,10 @@ public:
     TEditBox* Edit5 = nullptr;
     QPlainTextEdit* RichEdit1 = nullptr;  // null until DescriptionBox() built it
 
+protected:
+    // Escape closes as Close does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::size_t descriptionCapacity_;
 };

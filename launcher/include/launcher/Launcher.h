@@ -5,7 +5,9 @@
 //
 // The windows know nothing of each other. They report what the user asked
 // for, and the launcher decides which window shows and which is enabled.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 #include "descriptor/MovieDescriptor.h"
@@ -49,6 +51,9 @@ public:
     void HideAll();
 
 private:
+    // Disabling the main window takes its focus away; it comes back here
+    // when the about window closes.
+    QPointer<QWidget> focusBeforeAbout_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
@@ -57,8 +62,9 @@ private:
 
 // Registers the launcher's compiled-in pictures (the library is static).
 void InitLauncherResources();
-// The about picture and the program icon, from the resources.
-QString AboutPicturePath();
+// The about picture (also drawn at twice the size, `scale` 2) and the
+// program icon, from the resources.
+QString AboutPicturePath(int scale = 1);
 QString ProgramIconPath();
 
 }  // namespace rvt::launcher

@@ -3,6 +3,7 @@
 // full-screen hand-off and reading the movie description.
 #include <QRect>
 #include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "descriptor/MovieDescriptor.h"
 #include "launcher/FullScreenHandOff.h"
 #include "platform/Pictures.h"
+#include "platform/Translations.h"
 
 namespace rvt::platform {
 class IShell;
@@ -25,14 +27,19 @@ namespace rvt::launcher {
 
 
 inline constexpr const char* kApplicationTitle = "RVTLauncher";
-inline constexpr const char* kMainCaption = "Kelpa launching system V1.1";
-inline constexpr const char* kDescriptorMissingText = "RvT.INI not found!";
-inline constexpr const char* kCodecQuestionText =
-    "I think Kelpa is not installed!\rDo you want to install the Kelpa codec?";
-inline constexpr const char* kCodecSetupMissingText = "Codec Package not found !";
-inline constexpr const char* kVideoMissingText = "Video not found !";
-inline constexpr const char* kPlayerMissingText = "Player not found !";
+// The launcher's own texts, in English; Tr() gives them in the user's language.
+inline constexpr const char* kMainCaption = QT_TRANSLATE_NOOP("rvt::launcher", "Kelpa launching system V1.1");
+inline constexpr const char* kDescriptorMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "RvT.INI not found!");
+inline constexpr const char* kCodecQuestionText = QT_TRANSLATE_NOOP(
+    "rvt::launcher", "I think Kelpa is not installed!\rDo you want to install the Kelpa codec?");
+inline constexpr const char* kCodecSetupMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Codec Package not found !");
+inline constexpr const char* kVideoMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Video not found !");
+inline constexpr const char* kPlayerMissingText = QT_TRANSLATE_NOOP("rvt::launcher", "Player not found !");
+// Another program's title: never translated.
 inline constexpr const char* kMediaPlayerTitle = "Windows Media Player";
+
+// One of the texts above in the user's language.
+QString Tr(const char* text);
 inline constexpr int kHandOffIntervalMs = 8000;
 
 // Where the thumbnail (main window) and the covers (covers window) are drawn,
@@ -82,13 +89,19 @@ void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::functio
 // How much description text the box takes: line bytes plus one per line
 // break. Reading stops there.
 inline constexpr std::size_t kDescriptionCapacity = std::size_t{16} << 20;  // 16 MiB
-using rvt::EDescriptionTooLong;
 
 // The box holds its text in blocks of at most this many characters: a block
 // is laid out whole when any of it is in view, and a document of many small
 // blocks is slow to fill. Lines are gathered into blocks, joined by line
 // separators; a longer line is broken into blocks, at a blank where it has one.
 inline constexpr qsizetype kDescriptionBlockChars = 4096;
+
+// The description is longer than the box takes (the reading's
+// rvt::EDescriptionTooLong), in the user's language.
+class EDescriptionTooLong : public platform::ETranslatableError {
+public:
+    explicit EDescriptionTooLong(std::size_t capacity);
+};
 
 // The lines of a description file, read in file order until the end of its
 // text, for the box: NUL bytes dropped, each line decoded for the screen,

@@ -10,12 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Translations.h"
+
 namespace rvt::platform {
 
-// Picture decoding errors (unknown extension, corrupt file, ...).
-class EInvalidGraphic : public std::runtime_error {
+// Picture decoding errors (unknown extension, corrupt file, ...), in the
+// user's language where the text is our own.
+class EInvalidGraphic : public ETranslatableError {
 public:
-    using std::runtime_error::runtime_error;
+    // `sourceText` is marked with QT_TRANSLATE_NOOP("rvt::platform::Pictures", ...).
+    explicit EInvalidGraphic(const char* sourceText, const QStringList& arguments = {})
+        : ETranslatableError("rvt::platform::Pictures", sourceText, arguments) {}
 };
 
 // Pictures with more pixels than this are refused: a hostile header must not

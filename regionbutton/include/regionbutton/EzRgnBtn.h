@@ -25,6 +25,18 @@
 //    the mouse moves it receives: the pointer is over the button when it lies
 //    in the rectangle and, when a mask is set, in the mask. Each enter is
 //    followed by exactly one leave whatever the source.
+//
+// Keyboard and screen readers: the button takes the focus by Tab and by a
+// click. Return and Space click it (through Click, so a disabled one does
+// nothing) and the arrow keys move the focus along the parent's tab chain.
+// The focus shows, as the hover picture with an outline along the shape,
+// only once the keyboard has moved it there: a mouse click never leaves a
+// mark. Screen readers see a push button named by accessibleName(), disabled
+// with Enabled, whose press action clicks it.
+//
+// Sharp on any screen: each picture may hold sharper drawings of itself
+// (TPicture::AddSharper); painting picks the one that suits the screen's
+// device pixel ratio, while size and shape always come from the bitmap.
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -137,6 +149,8 @@ public:
 
     bool Hovered() const { return hovered_; }
     bool Pressed() const { return pressed_; }
+    // The button has the focus and shows it (the keyboard brought it there).
+    bool FocusShown() const;
     bool RegionApplied() const { return regionApplied_; }
     const QTimer* RepeatTimer() const { return repeatTimer_; }
     const TPaintLock& PaintLock() const { return paintLock_; }
@@ -149,6 +163,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     // The message handlers, each after the base handling of its message.
     void CMMouseEnter(const TWMMouse& Msg);
@@ -162,6 +179,9 @@ protected:
 
 private:
     void DrawPicture(const TPicture& picture, QPainter& painter) const;
+    void DrawFocusOutline(QPainter& painter) const;
+    // Repaints when the focus look changed since it was last drawn.
+    void FocusLookChanged();
     // The pointer-over state of the message level: where enter and leave come from.
     void PointerOver(bool over);
     bool PointOverButton(QPoint p) const;
@@ -189,6 +209,8 @@ private:
     bool clickPending_ = false;  // the press may still become a click
     bool pointerOver_ = false;   // an enter was dispatched and no leave yet
     bool resizePending_ = false;
+    bool keyboardFocus_ = false;  // the focus came by the keyboard
+    bool focusDrawn_ = false;     // FocusShown() when last decided
 };
 
 // Sets the window shape of `window` to the shape of `picture`: every pixel
