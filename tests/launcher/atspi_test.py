@@ -80,7 +80,8 @@ class ScreenReader(unittest.TestCase):
         shutil.copytree(SAMPLE_DISC, self.disc)
         codec = os.path.join(WORK, "wine/drive_c/windows/system")
         os.makedirs(codec)
-        open(os.path.join(codec, "Kelpac32.dll"), "w").write("codec")
+        with open(os.path.join(codec, "Kelpac32.dll"), "w") as f:
+            f.write("codec")
 
         # The recorder: the desktop's default application for the video.
         self.opened = os.path.join(WORK, "opened.txt")
@@ -163,8 +164,12 @@ class ScreenReader(unittest.TestCase):
         actions = [play.getName(i) for i in range(play.nActions)]
         self.assertIn("Press", actions)
         self.assertTrue(play.doAction(actions.index("Press")))
-        wait_for(lambda: os.path.exists(self.opened) and open(self.opened).read().strip(), 20,
-                 "the video to be opened")
+        def opened_text():
+            if not os.path.exists(self.opened):
+                return ""
+            with open(self.opened) as f:
+                return f.read().strip()
+        wait_for(opened_text, 20, "the video to be opened")
         with open(self.opened) as f:
             opened = f.readline().strip()
         self.assertEqual(os.path.realpath(opened), os.path.realpath(os.path.join(self.disc, "Video/lighthouse.avi")))
