@@ -25,12 +25,12 @@ struct Style {
 };
 
 Style IdleStyle() {
-    return {QColor(255, 226, 110), QColor(176, 116, 10), QColor(52, 88, 220), QColor(10, 22, 118),
-            QColor(0, 0, 0, 0), QColor(255, 225, 64), QColor(0, 0, 40, 200), 70};
+    return {QColor(255, 226, 110), QColor(176, 116, 10), QColor(52, 88, 220),   QColor(10, 22, 118),
+            QColor(0, 0, 0, 0),    QColor(255, 225, 64), QColor(0, 0, 40, 200), 70};
 }
 
 Style HoverStyle() {
-    return {QColor(255, 250, 190), QColor(232, 170, 24), QColor(96, 160, 255), QColor(24, 64, 200),
+    return {QColor(255, 250, 190),      QColor(232, 170, 24),  QColor(96, 160, 255),   QColor(24, 64, 200),
             QColor(150, 220, 255, 150), QColor(255, 255, 255), QColor(0, 10, 80, 220), 110};
 }
 

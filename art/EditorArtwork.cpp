@@ -118,8 +118,8 @@ QImage Transparent(int w, int h) {
 void Page(QPainter& p, QRectF r) {
     const double fold = r.width() * 0.35;
     QPolygonF page;
-    page << r.topLeft() << QPointF(r.right() - fold, r.top()) << QPointF(r.right(), r.top() + fold)
-         << r.bottomRight() << r.bottomLeft();
+    page << r.topLeft() << QPointF(r.right() - fold, r.top()) << QPointF(r.right(), r.top() + fold) << r.bottomRight()
+         << r.bottomLeft();
     p.setPen(QPen(QColor(40, 40, 40), 1));
     p.setBrush(Qt::white);
     p.drawPolygon(page);

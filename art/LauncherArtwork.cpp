@@ -87,8 +87,10 @@ void PaintLighthouseScene(QPainter& p, const QRectF& r, double beam, double phas
         for (int i = 0; i <= 40; ++i) {
             const double x = r.left() + r.width() * i / 40.0;
             const double yy = y + amp * std::sin(i * 0.9 + phase + row * 1.7);
-            if (i == 0) wave.moveTo(x, yy);
-            else wave.lineTo(x, yy);
+            if (i == 0)
+                wave.moveTo(x, yy);
+            else
+                wave.lineTo(x, yy);
         }
         p.drawPath(wave);
     }
@@ -107,9 +109,8 @@ void PaintLighthouseScene(QPainter& p, const QRectF& r, double beam, double phas
     p.drawPath(rock);
 
     QPolygonF tower;
-    tower << QPointF(baseX - towerW * 0.65, horizon - r.height() * 0.03)
-          << QPointF(baseX - towerW * 0.42, towerTop) << QPointF(baseX + towerW * 0.42, towerTop)
-          << QPointF(baseX + towerW * 0.65, horizon - r.height() * 0.03);
+    tower << QPointF(baseX - towerW * 0.65, horizon - r.height() * 0.03) << QPointF(baseX - towerW * 0.42, towerTop)
+          << QPointF(baseX + towerW * 0.42, towerTop) << QPointF(baseX + towerW * 0.65, horizon - r.height() * 0.03);
     p.setBrush(QColor(0xE8, 0xE4, 0xDA));
     p.drawPolygon(tower);
     // Red bands.
@@ -140,7 +141,8 @@ void PaintLighthouseScene(QPainter& p, const QRectF& r, double beam, double phas
     const double length = r.width() * 1.2;
     const double spread = 0.10;
     QPolygonF wedge;
-    wedge << lamp << QPointF(lamp.x() + length * std::cos(beam - spread), lamp.y() + length * std::sin(beam - spread) * 0.35)
+    wedge << lamp
+          << QPointF(lamp.x() + length * std::cos(beam - spread), lamp.y() + length * std::sin(beam - spread) * 0.35)
           << QPointF(lamp.x() + length * std::cos(beam + spread), lamp.y() + length * std::sin(beam + spread) * 0.35);
     QRadialGradient light(lamp, length);
     light.setColorAt(0.0, QColor(255, 240, 170, 210));
@@ -172,8 +174,8 @@ void PaintFilmReel(QPainter& p, const QPointF& c, double radius, const QColor& b
     p.setBrush(QColor(0, 0, 0, 150));
     for (int i = 0; i < 5; ++i) {
         const double a = i * 2 * kPi / 5 - kPi / 2;
-        p.drawEllipse(QPointF(c.x() + radius * 0.55 * std::cos(a), c.y() + radius * 0.55 * std::sin(a)),
-                      radius * 0.22, radius * 0.22);
+        p.drawEllipse(QPointF(c.x() + radius * 0.55 * std::cos(a), c.y() + radius * 0.55 * std::sin(a)), radius * 0.22,
+                      radius * 0.22);
     }
     p.drawEllipse(c, radius * 0.1, radius * 0.1);
 }

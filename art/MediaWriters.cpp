@@ -179,12 +179,12 @@ Bytes MjpegAviWriter::Finish() const {
     const std::size_t avih = BeginChunk(b, "avih");
     PutU32(b, static_cast<std::uint32_t>(1000000 / fps_));  // microseconds per frame
     PutU32(b, maxBytesPerSec);
-    PutU32(b, 0);           // padding granularity
-    PutU32(b, 0x10);        // AVIF_HASINDEX
+    PutU32(b, 0);     // padding granularity
+    PutU32(b, 0x10);  // AVIF_HASINDEX
     PutU32(b, frames);
-    PutU32(b, 0);           // initial frames
-    PutU32(b, 1);           // streams
-    PutU32(b, largest);     // suggested buffer size
+    PutU32(b, 0);        // initial frames
+    PutU32(b, 1);        // streams
+    PutU32(b, largest);  // suggested buffer size
     PutU32(b, w);
     PutU32(b, h);
     for (int i = 0; i < 4; ++i) PutU32(b, 0);
@@ -194,28 +194,28 @@ Bytes MjpegAviWriter::Finish() const {
     const std::size_t strh = BeginChunk(b, "strh");
     PutFourCC(b, "vids");
     PutFourCC(b, "MJPG");
-    PutU32(b, 0);           // flags
-    PutU16(b, 0);           // priority
-    PutU16(b, 0);           // language
-    PutU32(b, 0);           // initial frames
-    PutU32(b, 1);           // scale
+    PutU32(b, 0);                                 // flags
+    PutU16(b, 0);                                 // priority
+    PutU16(b, 0);                                 // language
+    PutU32(b, 0);                                 // initial frames
+    PutU32(b, 1);                                 // scale
     PutU32(b, static_cast<std::uint32_t>(fps_));  // rate: fps = rate / scale
-    PutU32(b, 0);           // start
-    PutU32(b, frames);      // length
+    PutU32(b, 0);                                 // start
+    PutU32(b, frames);                            // length
     PutU32(b, largest);
-    PutU32(b, 0xFFFFFFFFu); // quality: default
-    PutU32(b, 0);           // sample size: varies
+    PutU32(b, 0xFFFFFFFFu);  // quality: default
+    PutU32(b, 0);            // sample size: varies
     PutU16(b, 0);
     PutU16(b, 0);
     PutU16(b, static_cast<std::uint16_t>(w));
     PutU16(b, static_cast<std::uint16_t>(h));
     EndChunk(b, strh);
     const std::size_t strf = BeginChunk(b, "strf");
-    PutU32(b, 40);          // BITMAPINFOHEADER
+    PutU32(b, 40);  // BITMAPINFOHEADER
     PutU32(b, w);
     PutU32(b, h);
-    PutU16(b, 1);           // planes
-    PutU16(b, 24);          // bits per pixel
+    PutU16(b, 1);   // planes
+    PutU16(b, 24);  // bits per pixel
     PutFourCC(b, "MJPG");
     PutU32(b, w * h * 3);
     PutU32(b, 0);
@@ -240,7 +240,7 @@ Bytes MjpegAviWriter::Finish() const {
     const std::size_t idx1 = BeginChunk(b, "idx1");
     for (const auto& [offset, size] : index) {
         PutFourCC(b, "00dc");
-        PutU32(b, 0x10);    // AVIIF_KEYFRAME
+        PutU32(b, 0x10);  // AVIIF_KEYFRAME
         PutU32(b, offset);
         PutU32(b, size);
     }

@@ -127,18 +127,15 @@ struct Set {
 };
 
 constexpr Set kSets[] = {
-    {"launcher", "launcher/resources", WriteLauncher},
-    {"buttons", "launcher/resources/buttons", WriteButtons},
-    {"editor", "editor/resources", WriteEditor},
-    {"disc", "sample-disc", WriteDisc},
+    {"launcher", "launcher/resources", WriteLauncher}, {"buttons", "launcher/resources/buttons", WriteButtons},
+    {"editor", "editor/resources", WriteEditor},       {"disc", "sample-disc", WriteDisc},
     {"icons", "desktop/icons", WriteDesktopIcons},
 };
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: rvt-art all SOURCE_ROOT\n"
-                 "       rvt-art launcher|buttons|editor|disc|icons FOLDER\n"
-                 "       rvt-art preview FILE.png\n");
+    std::fprintf(stderr, "usage: rvt-art all SOURCE_ROOT\n"
+                         "       rvt-art launcher|buttons|editor|disc|icons FOLDER\n"
+                         "       rvt-art preview FILE.png\n");
     return 2;
 }
 

@@ -39,8 +39,7 @@ void LoadMovieDescriptor(TMovieDescriptor& d, TextReader& file, const std::funct
     }
 }
 
-void LoadMovieDescriptorFields(TMovieDescriptor& d, TextReader& file,
-                               std::initializer_list<std::string D::*> kept) {
+void LoadMovieDescriptorFields(TMovieDescriptor& d, TextReader& file, std::initializer_list<std::string D::*> kept) {
     for (const auto& line : kDescriptorLines) {
         if (auto text = std::get_if<std::string D::*>(&line.field)) {
             if (std::find(kept.begin(), kept.end(), *text) != kept.end())

@@ -214,7 +214,8 @@ TextReader& TextReader::operator=(TextReader&& o) noexcept {
         fd_ = o.fd_;
         o.fd_ = -1;
         path_ = std::move(o.path_);
-        const bool ownBlock = o.cur_ >= o.block_.data() && o.cur_ <= o.block_.data() + o.block_.size() && !o.block_.empty();
+        const bool ownBlock =
+            o.cur_ >= o.block_.data() && o.cur_ <= o.block_.data() + o.block_.size() && !o.block_.empty();
         const std::ptrdiff_t off = ownBlock ? o.cur_ - o.block_.data() : 0;
         const std::ptrdiff_t len = ownBlock ? o.end_ - o.block_.data() : 0;
         block_ = std::move(o.block_);
@@ -508,7 +509,8 @@ void TextWriter::Close() {
     temp_.clear();
     // Make the rename itself durable.
     const auto slash = target_.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target_.substr(0, slash));
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target_.substr(0, slash));
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);

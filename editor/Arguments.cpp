@@ -7,19 +7,18 @@
 
 namespace rvt::editor {
 
-const char* const kUsage =
-    "Usage: IniCreator [OPTION]... [FILE]\n"
-    "Edit the descriptor (rvt.ini) of a movie disc.\n"
-    "\n"
-    "FILE is a path, or a file:// URI. The editor opens it as its Open command\n"
-    "does, so that Save writes back to it. The paths the editor's pickers store\n"
-    "are relative to the folder the editor was started in.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "The options of the Qt toolkit, such as -display DISPLAY, are accepted too.\n";
+const char* const kUsage = "Usage: IniCreator [OPTION]... [FILE]\n"
+                           "Edit the descriptor (rvt.ini) of a movie disc.\n"
+                           "\n"
+                           "FILE is a path, or a file:// URI. The editor opens it as its Open command\n"
+                           "does, so that Save writes back to it. The paths the editor's pickers store\n"
+                           "are relative to the folder the editor was started in.\n"
+                           "\n"
+                           "Options:\n"
+                           "  -h, --help     display this help and exit\n"
+                           "      --version  output version information and exit\n"
+                           "\n"
+                           "The options of the Qt toolkit, such as -display DISPLAY, are accepted too.\n";
 
 namespace {
 

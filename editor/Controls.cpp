@@ -72,8 +72,8 @@ QFont SansFont(int px, bool bold) {
     return f;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
-                  const QColor& colour, bool transparent) {
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f, const QColor& colour,
+                  bool transparent) {
     auto* l = new QLabel(text, parent);
     Place(l, name, r);
     l->setFont(f);
@@ -106,9 +106,8 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringLi
     KeepSingleLine(c->lineEdit());
     SetComboText(c, text);
     // A picked item is selected with its start in view, ready to be typed over.
-    QObject::connect(c, &QComboBox::activated, c->lineEdit(), [e = c->lineEdit()] {
-        e->setSelection(int(e->text().size()), -int(e->text().size()));
-    });
+    QObject::connect(c, &QComboBox::activated, c->lineEdit(),
+                     [e = c->lineEdit()] { e->setSelection(int(e->text().size()), -int(e->text().size())); });
     return c;
 }
 

@@ -17,7 +17,7 @@ std::string LocalName(const QString& name) { return QFile::encodeName(name).toSt
 
 const DescriptorLine& LineAt(int line) { return kDescriptorLines.at(static_cast<std::size_t>(line - 1)); }
 
-std::string D::* TextField(int line) {
+std::string D::*TextField(int line) {
     const auto* f = std::get_if<std::string D::*>(&LineAt(line).field);
     return f ? *f : nullptr;
 }
@@ -55,7 +55,7 @@ void EditorDocument::AddView(DocumentView* view) { views_.push_back(view); }
 
 void EditorDocument::RemoveView(DocumentView* view) { std::erase(views_, view); }
 
-std::int32_t* EditorDocument::Number(std::int32_t D::* field) {
+std::int32_t* EditorDocument::Number(std::int32_t D::*field) {
     if (field == &D::PlayerKind) return &Player.PlayerKind;
     if (field == &D::FullScreen) return &Player.FullScreen;
     if (field == &D::InfoDisabled) return &InfoDisabled;
@@ -63,7 +63,7 @@ std::int32_t* EditorDocument::Number(std::int32_t D::* field) {
 }
 
 void EditorDocument::Take(const EditorDescriptor& d, int line) {
-    if (std::string D::* field = TextField(line)) {
+    if (std::string D::*field = TextField(line)) {
         const auto set = [this](TextSlot slot, std::string bytes) {
             Entry& e = texts_.at(slot);
             e.origin = DescriptorText(std::move(bytes));
@@ -147,7 +147,7 @@ TMovieDescriptor EditorDocument::Collect() {
 
     TMovieDescriptor d;
     for (int line = 1; line <= kLines; ++line) {
-        if (std::string D::* field = TextField(line)) {
+        if (std::string D::*field = TextField(line)) {
             d.*field = IsDiscLine(line) ? JoinDiscLine(bytesOf({line, 0}), bytesOf({line, 1})) : bytesOf({line, 0});
         } else {
             const auto number = std::get<std::int32_t D::*>(LineAt(line).field);

@@ -21,8 +21,7 @@ bool TFileDialog::Execute(QWidget* parent) {
     return true;
 }
 
-void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
-              QWidget* parent) {
+void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule, QWidget* parent) {
     if (!dialog.Execute(parent)) return;
     const std::string stored = PickedPath(startDir, QFile::encodeName(dialog.FileName).toStdString(), rule);
     ShowText(target, QFile::decodeName(QByteArray::fromStdString(stored)));

@@ -103,8 +103,8 @@ void TForm1::BuildControls() {
     GroupBox1 = MakeGroup(this, "GroupBox1", {8, 40, 233, 113}, QStringLiteral("Movie preferences"));
     Label6 = MakeLabel(GroupBox1, "Label6", {16, 32, 29, 16}, QStringLiteral("Titel:"), l, kLime, false);
     Edit1 = MakeEdit(GroupBox1, "Edit1", {72, 24, 137, 24}, QString(), l);
-    BitBtn12 = MakeButton(GroupBox1, "BitBtn12", {72, 48, 137, 16}, QStringLiteral("Movie Informations"),
-                          SansFont(11, true));
+    BitBtn12 =
+        MakeButton(GroupBox1, "BitBtn12", {72, 48, 137, 16}, QStringLiteral("Movie Informations"), SansFont(11, true));
     Label1 = MakeLabel(GroupBox1, "Label1", {16, 80, 56, 16}, QStringLiteral("Videofile:"), l, kLime, false);
     Edit2 = MakeEdit(GroupBox1, "Edit2", {72, 72, 137, 24}, QString(), l);
     BitBtn2 = MakeButton(GroupBox1, "BitBtn2", {208, 72, 17, 25}, QStringLiteral("..."), b);
@@ -123,8 +123,7 @@ void TForm1::BuildControls() {
     GroupBox3 = MakeGroup(this, "GroupBox3", {256, 40, 193, 265}, QStringLiteral("Player"));
     Bevel2 = MakeBevelFrame(GroupBox3, "Bevel2", {8, 24, 177, 73}, BevelStyle::Lowered);
     RadioButton1 = MakeRadio(GroupBox3, "RadioButton1", {16, 40, 113, 17}, QStringLiteral("MicroDVD"));
-    CheckBox1 = MakeCheck(GroupBox3, "CheckBox1", {40, 64, 97, 17}, QStringLiteral("fullscreen"), SansFont(12),
-                          kLime);
+    CheckBox1 = MakeCheck(GroupBox3, "CheckBox1", {40, 64, 97, 17}, QStringLiteral("fullscreen"), SansFont(12), kLime);
     Bevel3 = MakeBevelFrame(GroupBox3, "Bevel3", {8, 104, 177, 65}, BevelStyle::Lowered);
     RadioButton2 = MakeRadio(GroupBox3, "RadioButton2", {16, 112, 113, 17}, QStringLiteral("Mediaplayer"));
     CheckBox2 = MakeCheck(GroupBox3, "CheckBox2", {40, 136, 129, 17}, QStringLiteral("fullscreen (Mediap. <7)"),
@@ -149,10 +148,9 @@ void TForm1::BuildControls() {
     // change goes through PlayerSettings, which keeps exactly one selected.
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) r->setAutoExclusive(false);
 
-    QWidget* order[] = {Edit1,        Edit2,        BitBtn2,   BitBtn12,  Edit3,    Edit4,   Edit5,
-                        BitBtn8,      BitBtn9,      BitBtn10,  RadioButton1, RadioButton2, RadioButton3,
-                        CheckBox1,    CheckBox2,    Edit6,     BitBtn11,  BitBtn3,  BitBtn4, BitBtn5,
-                        BitBtn6,      BitBtn7,      Edit7,     BitBtn1};
+    QWidget* order[] = {Edit1,    Edit2,    BitBtn2,      BitBtn12,     Edit3,        Edit4,     Edit5,     BitBtn8,
+                        BitBtn9,  BitBtn10, RadioButton1, RadioButton2, RadioButton3, CheckBox1, CheckBox2, Edit6,
+                        BitBtn11, BitBtn3,  BitBtn4,      BitBtn5,      BitBtn6,      BitBtn7,   Edit7,     BitBtn1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     Edit1->setFocus();
 
@@ -189,13 +187,9 @@ void TForm1::FormCreate() {
     Document.StartDir = StartDirFrom(platform::CurrentDirectory());
 }
 
-void TForm1::ShowLine(int line) {
-    ShowTexts(Texts, Document, line);
-}
+void TForm1::ShowLine(int line) { ShowTexts(Texts, Document, line); }
 
-void TForm1::StoreTexts() {
-    editor::StoreTexts(Texts, Document);
-}
+void TForm1::StoreTexts() { editor::StoreTexts(Texts, Document); }
 
 void TForm1::ShowPlayerSettings() {
     const PlayerSettings& p = Document.Player;

@@ -28,9 +28,9 @@ TForm2::TForm2() {
                        platform::DesignFont(comic, 12, true), kYellow);
     Label4 = MakeLabel(this, "Label4", {56, 122, 169, 13}, QStringLiteral("mail to : info@example.org"),
                        SansFont(11, true), kLime);
-    Label3 = MakeLabel(this, "Label3", {8, 144, 272, 13},
-                       QStringLiteral("(you can also mail me suggestions to improve my program)"), SansFont(11),
-                       kYellow);
+    Label3 =
+        MakeLabel(this, "Label3", {8, 144, 272, 13},
+                  QStringLiteral("(you can also mail me suggestions to improve my program)"), SansFont(11), kYellow);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(88, 168, 105, 41);

@@ -52,13 +52,14 @@ TForm3::TForm3(EditorDocument& document)
     Label2 = MakeLabel(this, "Label2", {24, 76, 74, 16}, QStringLiteral("Language:"), t, kYellow);
     Edit2 = MakeEdit(this, "Edit2", {184, 72, 153, 21}, QString(), f);
     Label3 = MakeLabel(this, "Label3", {24, 100, 95, 16}, QStringLiteral("Audio-Bitrate:"), t, kYellow);
-    ComboBox2 = MakeCombo(this, "ComboBox2", {184, 96, 153, 21},
-                          {QStringLiteral("320 kBit/s, Stereo (39 KB/s)"), QStringLiteral("256 kBit/s, Stereo (31 KB/s)"),
-                           QStringLiteral("224 kBit/s, Stereo (27 KB/s)"), QStringLiteral("192 kBit/s, Stereo (23 KB/s)"),
-                           QStringLiteral("160 kBit/s, Stereo (20 KB/s)"), QStringLiteral("128 kBit/s, Stereo (16 KB/s)"),
-                           QStringLiteral("112 kBit/s, Stereo (14 KB/s)"), QStringLiteral("96 kBit/s, Stereo (12 KB/s)"),
-                           QStringLiteral("64 kBit/s, Stereo (8 KB/s)")},
-                          QString(), f);
+    ComboBox2 =
+        MakeCombo(this, "ComboBox2", {184, 96, 153, 21},
+                  {QStringLiteral("320 kBit/s, Stereo (39 KB/s)"), QStringLiteral("256 kBit/s, Stereo (31 KB/s)"),
+                   QStringLiteral("224 kBit/s, Stereo (27 KB/s)"), QStringLiteral("192 kBit/s, Stereo (23 KB/s)"),
+                   QStringLiteral("160 kBit/s, Stereo (20 KB/s)"), QStringLiteral("128 kBit/s, Stereo (16 KB/s)"),
+                   QStringLiteral("112 kBit/s, Stereo (14 KB/s)"), QStringLiteral("96 kBit/s, Stereo (12 KB/s)"),
+                   QStringLiteral("64 kBit/s, Stereo (8 KB/s)")},
+                  QString(), f);
     Label4 = MakeLabel(this, "Label4", {24, 124, 60, 16}, QStringLiteral("Director:"), t, kYellow);
     Edit3 = MakeEdit(this, "Edit3", {184, 120, 153, 21}, QString(), f);
     Label5 = MakeLabel(this, "Label5", {24, 148, 26, 16}, QStringLiteral("CD:"), t, kYellow);
@@ -85,7 +86,7 @@ TForm3::TForm3(EditorDocument& document)
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     Edit1->setFocus();
 
-    Texts = {{{11}, Edit1},          {{12}, Edit2},         {{13}, ComboBox2}, {{14}, Edit3},
+    Texts = {{{11}, Edit1},        {{12}, Edit2},        {{13}, ComboBox2}, {{14}, Edit3},
              {{15, 0}, ComboBox1}, {{15, 1}, ComboBox3}, {{16}, Edit4}};
     ShowTexts(Texts, Document);
     CheckBox1->setChecked(Document.InfoDisabled == 1);
@@ -109,9 +110,7 @@ void TForm3::ShowLine(int line) {
     ShowTexts(Texts, Document, line);
 }
 
-void TForm3::StoreTexts() {
-    editor::StoreTexts(Texts, Document);
-}
+void TForm3::StoreTexts() { editor::StoreTexts(Texts, Document); }
 
 void TForm3::BitBtn2Click() { close(); }
 

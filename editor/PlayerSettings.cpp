@@ -56,8 +56,7 @@ void PlayerSettings::ShowOpened() {
             ApplyOtherOption();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

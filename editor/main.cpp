@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     rvt::editor::InitEditorResources();
     rvt::platform::UseRealServices();
     // No title of its own: the platform's default, from the program's file name.
-    rvt::platform::InitDesktop(app, rvt::editor::DefaultApplicationTitle(QFileInfo(app.applicationFilePath()).fileName()));
+    rvt::platform::InitDesktop(app,
+                               rvt::editor::DefaultApplicationTitle(QFileInfo(app.applicationFilePath()).fileName()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/editor/IniCreator.png")));
 
     rvt::editor::EditorProgram program;

@@ -12,21 +12,20 @@
 
 namespace rvt::launcher {
 
-const char* const kUsage =
-    "Usage: RVTLauncher [OPTION]... [DISC]\n"
-    "Start the movie disc whose root folder is DISC: read its descriptor rvt.ini,\n"
-    "show the movie's title and thumbnail, and offer to play the movie.\n"
-    "\n"
-    "DISC is a folder, or a file:// URI of one. The launcher works in it exactly\n"
-    "as if it had been started there: it reads rvt.ini from it, resolves the\n"
-    "descriptor's relative paths against it, and the programs it starts run\n"
-    "there too. Without DISC it works in the current folder.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "The options of the Qt toolkit, such as -display DISPLAY, are accepted too.\n";
+const char* const kUsage = "Usage: RVTLauncher [OPTION]... [DISC]\n"
+                           "Start the movie disc whose root folder is DISC: read its descriptor rvt.ini,\n"
+                           "show the movie's title and thumbnail, and offer to play the movie.\n"
+                           "\n"
+                           "DISC is a folder, or a file:// URI of one. The launcher works in it exactly\n"
+                           "as if it had been started there: it reads rvt.ini from it, resolves the\n"
+                           "descriptor's relative paths against it, and the programs it starts run\n"
+                           "there too. Without DISC it works in the current folder.\n"
+                           "\n"
+                           "Options:\n"
+                           "  -h, --help     display this help and exit\n"
+                           "      --version  output version information and exit\n"
+                           "\n"
+                           "The options of the Qt toolkit, such as -display DISPLAY, are accepted too.\n";
 
 namespace {
 
@@ -48,10 +47,10 @@ std::optional<int> EnterDiscFolder(int argc, char** argv) {
     if (error == 0) return std::nullopt;
     const char* reason = std::strerror(error);
     std::fprintf(stderr, "%s: cannot open the disc folder %s: %s\n", kApplicationTitle, disc.path->c_str(), reason);
-    platform::Platform().Dialogs().ShowBox(nullptr, platform::BoxKind::Error,
-                                          QStringLiteral("The disc folder %1 cannot be opened: %2.")
-                                              .arg(QFile::decodeName(QByteArray::fromStdString(*disc.path)),
-                                                   QString::fromLocal8Bit(reason)));
+    platform::Platform().Dialogs().ShowBox(
+        nullptr, platform::BoxKind::Error,
+        QStringLiteral("The disc folder %1 cannot be opened: %2.")
+            .arg(QFile::decodeName(QByteArray::fromStdString(*disc.path)), QString::fromLocal8Bit(reason)));
     return 1;
 }
 

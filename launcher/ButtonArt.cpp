@@ -8,9 +8,7 @@
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void RegisterButtonResources() {
-    Q_INIT_RESOURCE(buttons);
-}
+static void RegisterButtonResources() { Q_INIT_RESOURCE(buttons); }
 
 namespace rvt::launcher {
 
@@ -43,8 +41,8 @@ std::uint32_t Le(const uchar* p, int n) {
 QImage DecodeButtonBitmap(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
-    if (size >= 54 && p[0] == 'B' && p[1] == 'M' && Le(p + 14, 4) == 40 && Le(p + 26, 2) == 1 &&
-        Le(p + 28, 2) == 24 && Le(p + 30, 4) == 0) {
+    if (size >= 54 && p[0] == 'B' && p[1] == 'M' && Le(p + 14, 4) == 40 && Le(p + 26, 2) == 1 && Le(p + 28, 2) == 24 &&
+        Le(p + 30, 4) == 0) {
         const auto width = static_cast<std::int32_t>(Le(p + 18, 4));
         const auto height = static_cast<std::int32_t>(Le(p + 22, 4));
         const std::uint32_t offset = Le(p + 10, 4);

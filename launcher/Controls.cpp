@@ -153,8 +153,7 @@ bool TFlatSpeedButton::event(QEvent* e) {
         hovered_ = false;
         update();
         break;
-    default:
-        break;
+    default: break;
     }
     return QAbstractButton::event(e);
 }

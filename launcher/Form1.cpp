@@ -28,7 +28,7 @@ using regionbutton::TEzRgnBtn;
 using regionbutton::TPicture;
 
 TEzRgnBtn* MakeRegionButton(TForm1* form, const QRect& bounds, TButtonArt art, const QString& name,
-                             void (TForm1::*handler)()) {
+                            void (TForm1::*handler)()) {
     auto* b = new TEzRgnBtn(form);
     b->setGeometry(bounds);
     // What a screen reader calls it: the words on its picture.
@@ -64,25 +64,24 @@ TForm1::TForm1(TMovieDescriptor& movieDescriptor, const platform::Services& serv
     Bevel2 = new TBevel(this, TBevel::Raised, QRect(128, 40, 241, 313));
     Image1 = new TImage(this, kThumbnailBounds, true);
     Bevel4 = new TBevel(this, TBevel::Lowered, kThumbnailBounds);
-    Label1 = MakeLabel(this, QRect(32, 10, 401, 28), tr("Movie title"),
-                       platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), kYellow,
-                       Qt::AlignCenter);
+    Label1 =
+        MakeLabel(this, QRect(32, 10, 401, 28), tr("Movie title"),
+                  platform::DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true), kYellow, Qt::AlignCenter);
     Label1->setObjectName(QStringLiteral("Label1"));
     Bevel6 = new TBevel(this, TBevel::Lowered, QRect(8, 352, 121, 17));
 
     InitButtonArt();
-    EzRgnBtn1 = MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, tr("Covers"),
-                                 &TForm1::EzRgnBtn1Click);
+    EzRgnBtn1 =
+        MakeRegionButton(this, QRect(14, 56, 111, 70), TButtonArt::Covers, tr("Covers"), &TForm1::EzRgnBtn1Click);
     EzRgnBtn2 = MakeRegionButton(this, QRect(14, 128, 111, 70), TButtonArt::MovieInfo, tr("Movie info"),
                                  &TForm1::EzRgnBtn2Click);
     EzRgnBtn3 = MakeRegionButton(this, QRect(14, 210, 111, 40), TButtonArt::InstallCodec, tr("Install codec"),
                                  &TForm1::EzRgnBtn3Click);
-    EzRgnBtn4 = MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, tr("About"),
-                                 &TForm1::EzRgnBtn4Click);
-    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, tr("Exit"),
-                                 &TForm1::EzRgnBtn5Click);
-    EzRgnBtn6 = MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, tr("Play"),
-                                 &TForm1::EzRgnBtn6Click);
+    EzRgnBtn4 =
+        MakeRegionButton(this, QRect(14, 256, 111, 40), TButtonArt::About, tr("About"), &TForm1::EzRgnBtn4Click);
+    EzRgnBtn5 = MakeRegionButton(this, QRect(14, 302, 111, 40), TButtonArt::Exit, tr("Exit"), &TForm1::EzRgnBtn5Click);
+    EzRgnBtn6 =
+        MakeRegionButton(this, QRect(374, 112, 110, 169), TButtonArt::Play, tr("Play"), &TForm1::EzRgnBtn6Click);
     // The keyboard's order: Play, then the left column from the top. Play
     // has the focus when the window first shows.
     setTabOrder(EzRgnBtn6, EzRgnBtn1);
@@ -127,8 +126,7 @@ void TForm1::FormCreate() {
     Label1->setAccessibleName(Label1->text());
     // 6. The codec check; the installer is offered once per start.
     if (!CodecInstalled() &&
-        dialogs.ShowBox(this, platform::BoxKind::Confirmation, Tr(kCodecQuestionText)) ==
-            platform::mrYes)
+        dialogs.ShowBox(this, platform::BoxKind::Confirmation, Tr(kCodecQuestionText)) == platform::mrYes)
         RunCodecSetup();
 }
 
@@ -142,8 +140,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 
 void TForm1::RunCodecSetup() {
     if (!ShellOpenSucceeded(services_.Shell().ShellOpen(movieDescriptor_.CodecSetup, platform::OpenAs::Program)))
-        services_.Dialogs().ShowBox(this, platform::BoxKind::Plain,
-                                              Tr(kCodecSetupMissingText));
+        services_.Dialogs().ShowBox(this, platform::BoxKind::Plain, Tr(kCodecSetupMissingText));
 }
 
 void TForm1::EzRgnBtn1Click() { emit CoversClicked(); }

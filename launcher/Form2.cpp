@@ -54,13 +54,11 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::BitBtn1Click() {
-    if (platform::FileExists(movieDescriptor_.FrontCover))
-        Image1->LoadFromFile(movieDescriptor_.FrontCover);
+    if (platform::FileExists(movieDescriptor_.FrontCover)) Image1->LoadFromFile(movieDescriptor_.FrontCover);
 }
 
 void TForm2::BitBtn2Click() {
-    if (platform::FileExists(movieDescriptor_.BackCover))
-        Image1->LoadFromFile(movieDescriptor_.BackCover);
+    if (platform::FileExists(movieDescriptor_.BackCover)) Image1->LoadFromFile(movieDescriptor_.BackCover);
 }
 
 void TForm2::BitBtn3Click() { close(); }

@@ -43,8 +43,7 @@ TForm3::TForm3() : QWidget(nullptr) {
     Label6 = MakeLabel(this, QRect(56, 130, 165, 13), tr("mail to :") + QLatin1String(kContactAddress),
                        platform::DesignFont(QStringLiteral("MS Sans Serif"), -11, true), kLime);
     SpeedButton2 = new TFlatSpeedButton(this, QRect(88, 168, 105, 41), tr("Close"),
-                                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true),
-                                        kRed);
+                                        platform::DesignFont(QStringLiteral("Comic Sans MS"), -13, true), kRed);
     platform::ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, &TForm3::SpeedButton2Click);
 }
 

@@ -38,9 +38,8 @@ std::string Normalised(const std::string& path) {
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
-    return !part.empty() &&
-           QString::fromUtf8(text.data(), qsizetype(text.size()))
-               .contains(QString::fromUtf8(part.data(), qsizetype(part.size())), Qt::CaseInsensitive);
+    return !part.empty() && QString::fromUtf8(text.data(), qsizetype(text.size()))
+                                .contains(QString::fromUtf8(part.data(), qsizetype(part.size())), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -83,8 +82,9 @@ std::vector<platform::WindowId> RankCandidates(const std::vector<platform::Clien
             w.pid != 0 && std::find(record.started.begin(), record.started.end(), w.pid) != record.started.end();
         const auto before = record.windowsAtPlay.find(w.id);
         const bool appeared = record.snapshotTaken && record.StartedAnything() && before == record.windowsAtPlay.end();
-        const bool gainedName = ContainsIgnoringCase(w.title, fileName) &&
-                                !(before != record.windowsAtPlay.end() && ContainsIgnoringCase(before->second, fileName));
+        const bool gainedName =
+            ContainsIgnoringCase(w.title, fileName) &&
+            !(before != record.windowsAtPlay.end() && ContainsIgnoringCase(before->second, fileName));
         if (!playerProcess && !startedProcess && !appeared && !gainedName) continue;
         scored.push_back({{playerProcess, startedProcess, appeared, gainedName, i}, w.id});
     }

@@ -78,8 +78,7 @@ std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& sh
         if (!ec) record->moviePath = absolute.string();
     }
     if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document)))
-            return Tr(kVideoMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document))) return Tr(kVideoMissingText);
         NoteStarted(shell, record);
     } else if (d.PlayerKind == 3) {
         if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))

@@ -21,11 +21,9 @@ namespace {
 
 // True when a QT_QPA_PLATFORM value ("wayland;xcb", "xcb:option") offers
 // the X11 platform.
-bool OffersX11(const QByteArray& platforms)
-{
+bool OffersX11(const QByteArray& platforms) {
     for (const QByteArray& entry : platforms.split(';'))
-        if (entry.split(':').value(0).trimmed() == "xcb")
-            return true;
+        if (entry.split(':').value(0).trimmed() == "xcb") return true;
     return false;
 }
 
@@ -33,8 +31,7 @@ bool OffersX11(const QByteArray& platforms)
 // on every machine. The windows' face (DejaVu Sans, or Liberation Sans)
 // comes from the disc only on a host that has neither: nearly every desktop
 // has one, and every font file read from a slow disc costs.
-void AddDiscFonts(const QString& folder)
-{
+void AddDiscFonts(const QString& folder) {
     using rvt::platform::AddApplicationFonts;
     AddApplicationFonts(folder, {QStringLiteral("ComicNeue-*")});
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")) &&
@@ -44,8 +41,7 @@ void AddDiscFonts(const QString& folder)
 
 }  // namespace
 
-int RunLauncher(int argc, char** argv, const char* runtimeDir)
-{
+int RunLauncher(int argc, char** argv, const char* runtimeDir) {
     using rvt::platform::DesignFont;
     if (const auto status = AnswerHelpAndVersion(argc, argv)) return *status;
     std::vector<char*> args(argv, argv + argc);
@@ -71,8 +67,7 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir)
 
     QApplication app(count, args.data());
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
-    if (runtimeDir)
-        AddDiscFonts(runtime + QStringLiteral("/fonts"));
+    if (runtimeDir) AddDiscFonts(runtime + QStringLiteral("/fonts"));
     InitLauncherResources();
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -91,8 +86,7 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir)
         [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });
 
     TLauncher launcher(rvt::platform::Platform());
-    QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit,
-                     Qt::DirectConnection);
+    QObject::connect(launcher.Form1, &TForm1::MainWindowClosed, &app, &QCoreApplication::quit, Qt::DirectConnection);
     // The icon is not needed for the first paint; it follows right after.
     QObject::connect(launcher.Form1, &TForm1::FirstPainted, &app,
                      [] { QApplication::setWindowIcon(QIcon(ProgramIconPath())); });

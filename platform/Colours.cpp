@@ -5,14 +5,12 @@
 
 namespace rvt::platform {
 
-QColor ColorFromBgr(unsigned value)
-{
+QColor ColorFromBgr(unsigned value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-void SetBackground(QWidget* w, const QColor& colour)
-{
+void SetBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, colour);
     p.setColor(w->backgroundRole(), colour);
@@ -20,12 +18,10 @@ void SetBackground(QWidget* w, const QColor& colour)
     w->setAutoFillBackground(true);
 }
 
-void SetTextColor(QWidget* w, const QColor& colour, bool alsoDisabled)
-{
+void SetTextColor(QWidget* w, const QColor& colour, bool alsoDisabled) {
     QPalette p = w->palette();
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        if (g == QPalette::Disabled && !alsoDisabled)
-            continue;
+        if (g == QPalette::Disabled && !alsoDisabled) continue;
         p.setColor(g, QPalette::WindowText, colour);
         p.setColor(g, QPalette::ButtonText, colour);
         p.setColor(g, QPalette::Text, colour);

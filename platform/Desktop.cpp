@@ -18,8 +18,7 @@ namespace {
 const char* const kCenteredProperty = "rvtCenteredOnce";
 }
 
-void InitDesktop(QApplication& app, const QString& applicationTitle)
-{
+void InitDesktop(QApplication& app, const QString& applicationTitle) {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), {QStringLiteral("Comic Neue")});
@@ -27,8 +26,7 @@ void InitDesktop(QApplication& app, const QString& applicationTitle)
     // The application name, not the display name: Qt appends a display name
     // to every window title, which would change the titles others look for.
     SetApplicationTitle(applicationTitle);
-    if (!applicationTitle.isEmpty())
-        QCoreApplication::setApplicationName(applicationTitle);
+    if (!applicationTitle.isEmpty()) QCoreApplication::setApplicationName(applicationTitle);
 
     QPalette pal = app.palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
@@ -46,8 +44,7 @@ void InitDesktop(QApplication& app, const QString& applicationTitle)
     app.setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
 }
 
-QFont DesignFont(const QString& family, int height, bool bold, bool italic)
-{
+QFont DesignFont(const QString& family, int height, bool bold, bool italic) {
     QFont f(family);
     // Heights are pixels (negative in the design); never a zero size.
     f.setPixelSize(std::max(1, height < 0 ? -height : height));
@@ -56,39 +53,32 @@ QFont DesignFont(const QString& family, int height, bool bold, bool italic)
     return f;
 }
 
-int AddApplicationFonts(const QString& folder, const QStringList& nameFilters)
-{
+int AddApplicationFonts(const QString& folder, const QStringList& nameFilters) {
     // The host's fonts are looked up first: a font added afterwards takes the
     // place of a host font of the same family and style.
     QFontDatabase::families();
     int added = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(nameFilters, QDir::Files, QDir::Name))
-        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
-            ++added;
+        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++added;
     return added;
 }
 
-void PreloadFonts(const QList<QFont>& fonts)
-{
+void PreloadFonts(const QList<QFont>& fonts) {
     // The metrics make the database match each family and work out its
     // fallbacks, which are kept for every thread.
     QFontDatabase::families();
-    for (const QFont& f : fonts)
-        (void)QFontMetrics(f).height();
+    for (const QFont& f : fonts) (void)QFontMetrics(f).height();
 }
 
-void CenterOverOnce(QWidget* w, const QWidget* main)
-{
-    if (!w || w->property(kCenteredProperty).toBool())
-        return;
+void CenterOverOnce(QWidget* w, const QWidget* main) {
+    if (!w || w->property(kCenteredProperty).toBool()) return;
     QRect area;
     if (main)
         area = main->frameGeometry();
     else if (const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
         area = s->availableGeometry();
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     const QSize size = w->frameGeometry().size();
     const int x = std::max(0, area.x() + (area.width() - size.width()) / 2);
     const int y = std::max(0, area.y() + (area.height() - size.height()) / 2);

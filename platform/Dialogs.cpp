@@ -17,23 +17,20 @@
 namespace rvt::platform {
 
 namespace {
-QString& TitleStore()
-{
+QString& TitleStore() {
     static QString title;
     return title;
 }
 }  // namespace
 
-QString ApplicationTitle()
-{
+QString ApplicationTitle() {
     const QString& t = TitleStore();
     return t.isEmpty() ? QCoreApplication::applicationName() : t;
 }
 
 void SetApplicationTitle(const QString& title) { TitleStore() = title; }
 
-QString BoxCaption(BoxKind kind)
-{
+QString BoxCaption(BoxKind kind) {
     switch (kind) {
     case BoxKind::Error: return QCoreApplication::translate("rvt::platform::Dialogs", "Error");
     case BoxKind::Confirmation: return QCoreApplication::translate("rvt::platform::Dialogs", "Confirm");
@@ -43,19 +40,16 @@ QString BoxCaption(BoxKind kind)
     return ApplicationTitle();
 }
 
-QStringList BoxButtons(BoxKind kind)
-{
+QStringList BoxButtons(BoxKind kind) {
     if (kind == BoxKind::Confirmation)
         return {QCoreApplication::translate("rvt::platform::Dialogs", "&Yes"),
                 QCoreApplication::translate("rvt::platform::Dialogs", "&No")};
     return {QCoreApplication::translate("rvt::platform::Dialogs", "OK")};
 }
 
-QStringList QtNameFilters(const QString& designFilter)
-{
+QStringList QtNameFilters(const QString& designFilter) {
     QStringList out;
-    if (designFilter.isEmpty())
-        return out;
+    if (designFilter.isEmpty()) return out;
     const QStringList parts = designFilter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString description = parts[i];
@@ -64,20 +58,16 @@ QStringList QtNameFilters(const QString& designFilter)
         for (QString p : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             p = p.trimmed();
             // On the authoring system "*.*" also matches names without a dot.
-            if (p == QLatin1String("*.*"))
-                p = QStringLiteral("*");
-            if (!p.isEmpty())
-                patterns << p;
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+            if (!p.isEmpty()) patterns << p;
         }
-        if (patterns.isEmpty())
-            patterns << QStringLiteral("*");
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
         out << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return out;
 }
 
-int MinimumBoxWidth(const QString& caption)
-{
+int MinimumBoxWidth(const QString& caption) {
     // Title bars are usually drawn in a bold face a little larger than the
     // dialog's; the rest is the window icon and up to four buttons.
     QFont title = QApplication::font();
@@ -102,13 +92,10 @@ namespace {
 class ScreenCentredBox : public QMessageBox {
 public:
     ScreenCentredBox(Icon icon, const QString& title, const QString& text, QWidget* parent, bool centre)
-        : QMessageBox(icon, title, text, NoButton, parent), centre_(centre)
-    {
-    }
+        : QMessageBox(icon, title, text, NoButton, parent), centre_(centre) {}
 
 protected:
-    void showEvent(QShowEvent* e) override
-    {
+    void showEvent(QShowEvent* e) override {
         if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !widthKept_) {
             // QMessageBox takes the width its layout needs.
             grid->addItem(new QSpacerItem(MinimumBoxWidth(windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
@@ -133,8 +120,7 @@ private:
 
 }  // namespace
 
-BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
-{
+BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
     case BoxKind::Error: icon = QMessageBox::Critical; break;
@@ -144,8 +130,7 @@ BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
     }
     // Heap-allocated and watched: if the parent dies while the box is open,
     // the parent takes the box with it and we must not delete it again.
-    QPointer<QMessageBox> box =
-        new ScreenCentredBox(icon, BoxCaption(kind), text, parent, kind != BoxKind::Exception);
+    QPointer<QMessageBox> box = new ScreenCentredBox(icon, BoxCaption(kind), text, parent, kind != BoxKind::Exception);
     QPushButton* yes = nullptr;
     if (kind == BoxKind::Confirmation) {
         const QStringList texts = BoxButtons(kind);
@@ -161,8 +146,7 @@ BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
     box->exec();
     BoxResult result = kind == BoxKind::Confirmation ? mrNo : mrOk;
     if (box) {
-        if (yes && box->clickedButton() == yes)
-            result = mrYes;
+        if (yes && box->clickedButton() == yes) result = mrYes;
         delete box.data();
     }
     return result;
@@ -170,8 +154,7 @@ BoxResult QtDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
 
 namespace {
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o, bool save)
-{
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o, bool save) {
     QPointer<QFileDialog> dlg = new QFileDialog(parent, o.title);
     dlg->setOption(QFileDialog::DontUseNativeDialog, true);
     dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -183,32 +166,25 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o
         const int idx = o.filterIndex >= 1 && o.filterIndex <= filters.size() ? o.filterIndex - 1 : 0;
         dlg->selectNameFilter(filters[idx]);
     }
-    if (!o.initialDir.isEmpty())
-        dlg->setDirectory(o.initialDir);
+    if (!o.initialDir.isEmpty()) dlg->setDirectory(o.initialDir);
     QString suffix = o.defaultExt;
-    while (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    if (!suffix.isEmpty())
-        dlg->setDefaultSuffix(suffix);
-    if (!o.fileName.isEmpty())
-        dlg->selectFile(o.fileName);
+    while (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    if (!suffix.isEmpty()) dlg->setDefaultSuffix(suffix);
+    if (!o.fileName.isEmpty()) dlg->selectFile(o.fileName);
 
     std::optional<QString> chosen;
     for (;;) {
-        if (dlg->exec() != QDialog::Accepted || !dlg)
-            break;
+        if (dlg->exec() != QDialog::Accepted || !dlg) break;
         const QStringList files = dlg->selectedFiles();
-        if (files.isEmpty())
-            break;
+        if (files.isEmpty()) break;
         const QFileInfo fi(files.first());
         if (o.noReadOnlyReturn && fi.exists() && !fi.isWritable()) {
-            QMessageBox::warning(dlg, o.title.isEmpty() ? ApplicationTitle() : o.title,
-                                 QCoreApplication::translate("rvt::platform::Dialogs",
-                                                             "%1\nThis file is set to read-only.\n"
-                                                             "Try again with a different file name.")
-                                     .arg(fi.fileName()));
-            if (!dlg)
-                break;
+            QMessageBox::warning(
+                dlg, o.title.isEmpty() ? ApplicationTitle() : o.title,
+                QCoreApplication::translate("rvt::platform::Dialogs", "%1\nThis file is set to read-only.\n"
+                                                                      "Try again with a different file name.")
+                    .arg(fi.fileName()));
+            if (!dlg) break;
             continue;
         }
         chosen = fi.absoluteFilePath();
@@ -220,13 +196,11 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogOptions& o
 
 }  // namespace
 
-std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const FileDialogOptions& o)
-{
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const FileDialogOptions& o) {
     return RunFileDialog(parent, o, false);
 }
 
-std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const FileDialogOptions& o)
-{
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const FileDialogOptions& o) {
     return RunFileDialog(parent, o, true);
 }
 

@@ -18,78 +18,61 @@ namespace rvt::platform {
 
 namespace {
 
-bool Exists(const std::string& p)
-{
+bool Exists(const std::string& p) {
     struct stat st {};
     return !p.empty() && ::stat(p.c_str(), &st) == 0;
 }
 
-bool IsDir(const std::string& p)
-{
+bool IsDir(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string StripTrailingSlashes(std::string s)
-{
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
+std::string StripTrailingSlashes(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
-std::string HomeDirectory()
-{
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
+std::string HomeDirectory() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "/";
 }
 
-std::vector<std::string> SplitComponents(const std::string& path)
-{
+std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
     std::string cur;
     for (char c : path) {
         if (c == '/') {
-            if (!cur.empty())
-                parts.push_back(cur);
+            if (!cur.empty()) parts.push_back(cur);
             cur.clear();
         } else {
             cur += c;
         }
     }
-    if (!cur.empty())
-        parts.push_back(cur);
+    if (!cur.empty()) parts.push_back(cur);
     return parts;
 }
 
-std::string Join(const std::string& base, const std::string& name)
-{
-    if (base.empty())
-        return name;
-    if (base.back() == '/')
-        return base + name;
+std::string Join(const std::string& base, const std::string& name) {
+    if (base.empty()) return name;
+    if (base.back() == '/') return base + name;
     return base + "/" + name;
 }
 
 // The entry of `dir` whose name equals `name` without regard to case; the
 // first in byte order when several do. Empty when none does.
-std::string MatchEntry(const std::string& dir, const std::string& name)
-{
+std::string MatchEntry(const std::string& dir, const std::string& name) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
-        return {};
+    if (!d) return {};
     const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
     std::string best;
     while (const dirent* e = ::readdir(d)) {
         const std::string entry = e->d_name;
-        if (entry == "." || entry == "..")
-            continue;
-        if (QString::compare(QString::fromUtf8(entry.data(), qsizetype(entry.size())), wanted,
-                             Qt::CaseInsensitive) == 0) {
-            if (best.empty() || entry < best)
-                best = entry;
+        if (entry == "." || entry == "..") continue;
+        if (QString::compare(QString::fromUtf8(entry.data(), qsizetype(entry.size())), wanted, Qt::CaseInsensitive) ==
+            0) {
+            if (best.empty() || entry < best) best = entry;
         }
     }
     ::closedir(d);
@@ -98,8 +81,7 @@ std::string MatchEntry(const std::string& dir, const std::string& name)
 
 // Walks `parts` below `base`, matching each missing component without regard
 // to case. Returns false when some component has no match.
-bool WalkCaseInsensitive(std::string base, const std::vector<std::string>& parts, std::string& out)
-{
+bool WalkCaseInsensitive(std::string base, const std::vector<std::string>& parts, std::string& out) {
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string next = Join(base, part);
@@ -108,11 +90,9 @@ bool WalkCaseInsensitive(std::string base, const std::vector<std::string>& parts
             continue;
         }
         // Only a folder can hold further components.
-        if (!base.empty() && !IsDir(base))
-            return false;
+        if (!base.empty() && !IsDir(base)) return false;
         const std::string match = MatchEntry(base, part);
-        if (match.empty())
-            return false;
+        if (match.empty()) return false;
         base = Join(base, match);
     }
     out = base;
@@ -125,13 +105,11 @@ struct Spelled {
     std::string asSpelled;           // the path with "/" separators
 };
 
-Spelled Spell(const std::string& bytes)
-{
+Spelled Spell(const std::string& bytes) {
     std::string p = bytes;
     std::replace(p.begin(), p.end(), '\\', '/');
     Spelled s;
-    const bool drive = p.size() >= 2 && p[1] == ':' &&
-                       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
+    const bool drive = p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
                        (p.size() == 2 || p[2] == '/');
     if (drive) {
         const char letter = char(p[0] >= 'A' && p[0] <= 'Z' ? p[0] - 'A' + 'a' : p[0]);
@@ -140,12 +118,10 @@ Spelled Spell(const std::string& bytes)
         s.root.push_back(':');
         s.parts = SplitComponents(p.substr(2));
         s.asSpelled = s.root;
-        for (const std::string& c : s.parts)
-            s.asSpelled = Join(s.asSpelled, c);
+        for (const std::string& c : s.parts) s.asSpelled = Join(s.asSpelled, c);
         return s;
     }
-    if (!p.empty() && p[0] == '/')
-        s.root.assign(1, '/');
+    if (!p.empty() && p[0] == '/') s.root.assign(1, '/');
     s.parts = SplitComponents(p);
     s.asSpelled = p;
     return s;
@@ -153,10 +129,8 @@ Spelled Spell(const std::string& bytes)
 
 }  // namespace
 
-std::string ResolvePath(const std::string& stored)
-{
-    if (stored.empty())
-        return {};
+std::string ResolvePath(const std::string& stored) {
+    if (stored.empty()) return {};
     // No file has a longer name; an enormous descriptor line is not copied
     // and matched piece by piece.
     if (stored.size() >= PATH_MAX) {
@@ -167,55 +141,41 @@ std::string ResolvePath(const std::string& stored)
     // Names on this system are UTF-8; a stored text that is not is Windows-1252.
     std::vector<std::string> spellings{stored};
     const std::string display = rvt::DecodeForDisplay(stored);
-    if (display != stored)
-        spellings.push_back(display);
+    if (display != stored) spellings.push_back(display);
 
     for (const std::string& bytes : spellings) {
         const Spelled s = Spell(bytes);
-        if (Exists(s.asSpelled))
-            return s.asSpelled;
-        if (!s.root.empty() && s.root != "/" && !IsDir(s.root))
-            continue;  // no such drive in the Wine prefix
+        if (Exists(s.asSpelled)) return s.asSpelled;
+        if (!s.root.empty() && s.root != "/" && !IsDir(s.root)) continue;  // no such drive in the Wine prefix
         std::string found;
-        if (WalkCaseInsensitive(s.root, s.parts, found))
-            return found;
+        if (WalkCaseInsensitive(s.root, s.parts, found)) return found;
     }
     return Spell(display).asSpelled;
 }
 
-bool FileExists(const std::string& stored)
-{
-    if (stored.empty() || stored.size() >= PATH_MAX)
-        return false;
+bool FileExists(const std::string& stored) {
+    if (stored.empty() || stored.size() >= PATH_MAX) return false;
     const std::string path = ResolvePath(stored);
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string WinePrefix()
-{
-    if (const char* p = std::getenv("WINEPREFIX"); p && *p)
-        return StripTrailingSlashes(p);
+std::string WinePrefix() {
+    if (const char* p = std::getenv("WINEPREFIX"); p && *p) return StripTrailingSlashes(p);
     return StripTrailingSlashes(HomeDirectory()) + (HomeDirectory() == "/" ? ".wine" : "/.wine");
 }
 
 std::string WindowsDirectory() { return WinePrefix() + "/drive_c/windows"; }
 
-std::string CurrentDirectory()
-{
+std::string CurrentDirectory() {
     std::vector<char> buf(4096);
     for (;;) {
-        if (::getcwd(buf.data(), buf.size()))
-            return buf.data();
-        if (errno != ERANGE)
-            return {};
+        if (::getcwd(buf.data(), buf.size())) return buf.data();
+        if (errno != ERANGE) return {};
         buf.resize(buf.size() * 2);
     }
 }
 
-int ChangeDirectory(const std::string& path)
-{
-    return ::chdir(path.c_str()) == 0 ? 0 : errno;
-}
+int ChangeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 }  // namespace rvt::platform

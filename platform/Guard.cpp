@@ -10,16 +10,13 @@
 
 namespace rvt::platform {
 
-QString ExceptionBoxText(const QString& message)
-{
+QString ExceptionBoxText(const QString& message) {
     // Byte order: any non-ASCII last character has a last UTF-8 byte above '.'.
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
     return message;
 }
 
-void Guarded(QWidget* owner, const std::function<void()>& handler)
-{
+void Guarded(QWidget* owner, const std::function<void()>& handler) {
     QString text;
     try {
         handler();

@@ -34,10 +34,8 @@ PictureSource::PictureSource(const unsigned char* data, std::size_t size) : data
 
 PictureSource::PictureSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
 
-std::size_t PictureSource::Read(void* buffer, std::size_t n)
-{
-    if (pos_ >= size_ || n == 0)
-        return 0;
+std::size_t PictureSource::Read(void* buffer, std::size_t n) {
+    if (pos_ >= size_ || n == 0) return 0;
     n = std::size_t(std::min<std::uint64_t>(n, size_ - pos_));
     if (data_) {
         std::memcpy(buffer, data_ + pos_, n);
@@ -47,45 +45,35 @@ std::size_t PictureSource::Read(void* buffer, std::size_t n)
     std::size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd_, static_cast<char*>(buffer) + done, n - done, off_t(pos_ + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            error_ = errno;
-        if (r <= 0)
-            break;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) error_ = errno;
+        if (r <= 0) break;
         done += std::size_t(r);
     }
     pos_ += done;
-    if (done < n && !error_)
-        size_ = pos_;  // the file got shorter
+    if (done < n && !error_) size_ = pos_;  // the file got shorter
     return done;
 }
 
-bool PictureSource::Seek(std::uint64_t offset)
-{
-    if (offset > size_)
-        return false;
+bool PictureSource::Seek(std::uint64_t offset) {
+    if (offset > size_) return false;
     pos_ = offset;
     return true;
 }
 
 namespace {
 
-[[noreturn]] void TooLarge(long long w, long long h)
-{
-    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture is too large (%1 x %2 pixels)"), {QString::number(w), QString::number(h)});
+[[noreturn]] void TooLarge(long long w, long long h) {
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture is too large (%1 x %2 pixels)"),
+                          {QString::number(w), QString::number(h)});
 }
 
-void CheckPixelCount(long long w, long long h)
-{
-    if (w > 0 && h > 0 && w * h > kMaxPicturePixels)
-        TooLarge(w, h);
+void CheckPixelCount(long long w, long long h) {
+    if (w > 0 && h > 0 && w * h > kMaxPicturePixels) TooLarge(w, h);
 }
 
-void ThrowReadError(const PictureSource& source)
-{
-    if (source.ReadError())
-        throw rvt::EInOutError(rvt::InOutCodeFromErrno(source.ReadError()));
+void ThrowReadError(const PictureSource& source) {
+    if (source.ReadError()) throw rvt::EInOutError(rvt::InOutCodeFromErrno(source.ReadError()));
 }
 
 // ---- reduction --------------------------------------------------------------
@@ -97,8 +85,7 @@ void ThrowReadError(const PictureSource& source)
 // straight into a picture of full size.
 class RowReducer {
 public:
-    RowReducer(int width, int height, QSize box, bool alpha) : w_(width), h_(height), alpha_(alpha)
-    {
+    RowReducer(int width, int height, QSize box, bool alpha) : w_(width), h_(height), alpha_(alpha) {
         if (box.width() > 0 && box.height() > 0) {
             // Capped so that a block's sums fit 32 bits.
             fx_ = std::clamp(width / box.width(), 1, 4096);
@@ -109,7 +96,8 @@ public:
         if (fx_ == 1 && fy_ == 1) {
             direct_ = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             if (direct_.isNull())
-                throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
+                throw EInvalidGraphic(
+                    QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
             direct_.fill(alpha ? Qt::transparent : Qt::black);
         } else {
             sums_.assign(std::size_t(ow_) * std::size_t(oh_) * 4, 0);
@@ -117,10 +105,8 @@ public:
     }
 
     // `n` pixels of row `y` from column `x` on, as QRgb (not premultiplied).
-    void Add(int y, int x, const QRgb* pixels, int n)
-    {
-        if (y < 0 || y >= h_ || x >= w_)
-            return;
+    void Add(int y, int x, const QRgb* pixels, int n) {
+        if (y < 0 || y >= h_ || x >= w_) return;
         n = std::min(n, w_ - x);
         if (!direct_.isNull()) {
             std::memcpy(reinterpret_cast<QRgb*>(direct_.scanLine(y)) + x, pixels, std::size_t(n) * sizeof(QRgb));
@@ -149,10 +135,8 @@ public:
         }
     }
 
-    QImage Take()
-    {
-        if (!direct_.isNull())
-            return std::move(direct_);
+    QImage Take() {
+        if (!direct_.isNull()) return std::move(direct_);
         QImage out(ow_, oh_, alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (out.isNull())
             throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
@@ -197,8 +181,7 @@ struct JpegError {
     int warningCount;
 };
 
-void JpegErrorExit(j_common_ptr cinfo)
-{
+void JpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
@@ -207,19 +190,15 @@ void JpegErrorExit(j_common_ptr cinfo)
 void JpegOutputMessage(j_common_ptr) {}  // warnings are not shown
 
 // Level -1 is a warning (corrupt or truncated data); higher levels are traces.
-void JpegEmitMessage(j_common_ptr cinfo, int level)
-{
-    if (level >= 0)
-        return;
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     ++cinfo->err->num_warnings;
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     for (int i = 0; i < std::min(err->warningCount, kMaxJpegWarnings); ++i)
-        if (std::strcmp(err->warnings[i], text) == 0)
-            return;
-    if (err->warningCount < kMaxJpegWarnings)
-        std::memcpy(err->warnings[err->warningCount++], text, sizeof text);
+        if (std::strcmp(err->warnings[i], text) == 0) return;
+    if (err->warningCount < kMaxJpegWarnings) std::memcpy(err->warnings[err->warningCount++], text, sizeof text);
 }
 
 struct JpegProgress {
@@ -227,8 +206,7 @@ struct JpegProgress {
     j_decompress_ptr cinfo;
 };
 
-void JpegProgressCheck(j_common_ptr cinfo)
-{
+void JpegProgressCheck(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxJpegScans) {
         auto* err = reinterpret_cast<JpegError*>(cinfo->err);
@@ -247,8 +225,7 @@ struct JpegInput {
 void JpegInitSource(j_decompress_ptr) {}
 void JpegTermSource(j_decompress_ptr) {}
 
-boolean JpegFillInput(j_decompress_ptr cinfo)
-{
+boolean JpegFillInput(j_decompress_ptr cinfo) {
     auto* in = reinterpret_cast<JpegInput*>(cinfo->src);
     std::size_t n = in->source->Read(in->buffer, sizeof in->buffer);
     if (n == 0) {
@@ -263,11 +240,9 @@ boolean JpegFillInput(j_decompress_ptr cinfo)
     return TRUE;
 }
 
-void JpegSkipInput(j_decompress_ptr cinfo, long count)
-{
+void JpegSkipInput(j_decompress_ptr cinfo, long count) {
     auto* in = reinterpret_cast<JpegInput*>(cinfo->src);
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     if (std::size_t(count) <= in->mgr.bytes_in_buffer) {
         in->mgr.next_input_byte += count;
         in->mgr.bytes_in_buffer -= std::size_t(count);
@@ -296,8 +271,7 @@ struct JpegJob {
     long long width = 0, height = 0;
 };
 
-void ConvertCmykRow(const unsigned char* in, QRgb* out, unsigned w, bool inverted)
-{
+void ConvertCmykRow(const unsigned char* in, QRgb* out, unsigned w, bool inverted) {
     for (unsigned x = 0; x < w; ++x) {
         unsigned c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
         if (!inverted) {
@@ -311,8 +285,7 @@ void ConvertCmykRow(const unsigned char* in, QRgb* out, unsigned w, bool inverte
 }
 
 // Returns false with err.message filled when libjpeg gave up.
-bool RunJpeg(JpegJob& job)
-{
+bool RunJpeg(JpegJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     if (setjmp(job.err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -362,16 +335,13 @@ bool RunJpeg(JpegJob& job)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (cmyk)
-        job.cmykRow.resize(size_t(w) * 4);
+    if (cmyk) job.cmykRow.resize(size_t(w) * 4);
     while (cinfo.output_scanline < h) {
         const unsigned y = cinfo.output_scanline;
         auto* line = reinterpret_cast<QRgb*>(job.image.scanLine(int(y)));
         JSAMPROW row = cmyk ? job.cmykRow.data() : reinterpret_cast<JSAMPROW>(line);
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-            break;
-        if (cmyk)
-            ConvertCmykRow(job.cmykRow.data(), line, w, cinfo.saw_Adobe_marker);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+        if (cmyk) ConvertCmykRow(job.cmykRow.data(), line, w, cinfo.saw_Adobe_marker);
     }
     for (unsigned y = cinfo.output_scanline; y < h; ++y)
         std::fill_n(reinterpret_cast<QRgb*>(job.image.scanLine(int(y))), w, qRgb(0, 0, 0));
@@ -382,14 +352,12 @@ bool RunJpeg(JpegJob& job)
 
 // ---- GIF --------------------------------------------------------------------
 
-int GifRead(GifFileType* gif, GifByteType* buf, int len)
-{
+int GifRead(GifFileType* gif, GifByteType* buf, int len) {
     auto* source = static_cast<PictureSource*>(gif->UserData);
     return len > 0 ? int(source->Read(buf, std::size_t(len))) : 0;
 }
 
-[[noreturn]] void GifFail(int code)
-{
+[[noreturn]] void GifFail(int code) {
     const char* text = GifErrorString(code);
     // The library's own words, in English.
     throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: %1"),
@@ -398,40 +366,32 @@ int GifRead(GifFileType* gif, GifByteType* buf, int len)
 
 struct GifCloser {
     GifFileType* gif;
-    ~GifCloser()
-    {
+    ~GifCloser() {
         int ignored = 0;
-        if (gif)
-            DGifCloseFile(gif, &ignored);
+        if (gif) DGifCloseFile(gif, &ignored);
     }
 };
 
-QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
-{
+QImage DecodeGifFirstFrame(GifFileType* gif, QSize box) {
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            GifFail(gif->Error);
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) GifFail(gif->Error);
         if (type == TERMINATE_RECORD_TYPE)
-            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it holds no picture"));
+            throw EInvalidGraphic(
+                QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it holds no picture"));
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR)
-                GifFail(gif->Error);
-            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
-                transparent = (ext[1] & 1) ? ext[4] : -1;
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) GifFail(gif->Error);
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) transparent = (ext[1] & 1) ? ext[4] : -1;
             while (ext) {
-                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR)
-                    GifFail(gif->Error);
+                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) GifFail(gif->Error);
             }
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE)
-            continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR)
-            GifFail(gif->Error);
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) GifFail(gif->Error);
 
         const GifImageDesc& desc = gif->Image;
         const long long fw = desc.Width, fh = desc.Height;
@@ -445,11 +405,11 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
             throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no pixels"));
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || !map->Colors || map->ColorCount <= 0)
-            throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no colour table"));
+            throw EInvalidGraphic(
+                QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid GIF image: it has no colour table"));
 
         RowReducer picture(int(cw), int(ch), box, true);
-        if (fw == 0 || fh == 0)
-            return picture.Take();
+        if (fw == 0 || fh == 0) return picture.Take();
 
         std::vector<GifPixelType> line(static_cast<size_t>(fw), 0);
         std::vector<QRgb> row(static_cast<size_t>(fw));
@@ -470,15 +430,13 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
             static const int step[] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4; ++pass) {
                 for (long long y = start[pass]; y < fh; y += step[pass]) {
-                    if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR)
-                        GifFail(gif->Error);
+                    if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) GifFail(gif->Error);
                     putRow(y);
                 }
             }
         } else {
             for (long long y = 0; y < fh; ++y) {
-                if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR)
-                    GifFail(gif->Error);
+                if (DGifGetLine(gif, line.data(), int(fw)) == GIF_ERROR) GifFail(gif->Error);
                 putRow(y);
             }
         }
@@ -489,16 +447,13 @@ QImage DecodeGifFirstFrame(GifFileType* gif, QSize box)
 // ---- BMP --------------------------------------------------------------------
 
 // `text` is marked with QT_TRANSLATE_NOOP("rvt::platform::Pictures", ...).
-[[noreturn]] void BitmapFail(const char* text, const QStringList& arguments = {})
-{
+[[noreturn]] void BitmapFail(const char* text, const QStringList& arguments = {}) {
     throw EInvalidGraphic(text, arguments);
 }
 
-std::uint32_t Le(const unsigned char* p, int n)
-{
+std::uint32_t Le(const unsigned char* p, int n) {
     std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
 
@@ -508,20 +463,15 @@ struct Field {
     int shift = 0;
     std::uint32_t max = 0;
 
-    explicit Field(std::uint32_t m = 0) : mask(m)
-    {
-        if (!m)
-            return;
+    explicit Field(std::uint32_t m = 0) : mask(m) {
+        if (!m) return;
         while (!(m & 1)) {
             m >>= 1;
             ++shift;
         }
         max = m;
     }
-    int operator()(std::uint32_t px) const
-    {
-        return max ? int(std::uint64_t((px & mask) >> shift) * 255 / max) : 0;
-    }
+    int operator()(std::uint32_t px) const { return max ? int(std::uint64_t((px & mask) >> shift) * 255 / max) : 0; }
 };
 
 // Gathers pixels into pieces of a row and hands them on, so that a row of
@@ -529,22 +479,17 @@ struct Field {
 class PixelPen {
 public:
     explicit PixelPen(RowReducer& out) : out_(out) {}
-    void MoveTo(int x, int y)
-    {
+    void MoveTo(int x, int y) {
         Flush();
         x_ = x;
         y_ = y;
     }
-    void Put(QRgb p)
-    {
+    void Put(QRgb p) {
         buf_[n_++] = p;
-        if (n_ == kPiece)
-            Flush();
+        if (n_ == kPiece) Flush();
     }
-    void Flush()
-    {
-        if (n_)
-            out_.Add(y_, x_, buf_.data(), n_);
+    void Flush() {
+        if (n_) out_.Add(y_, x_, buf_.data(), n_);
         x_ += n_;
         n_ = 0;
     }
@@ -562,8 +507,7 @@ class BitmapReader {
 public:
     BitmapReader(PictureSource& source, QSize box) : src_(source), box_(box) {}
 
-    QImage Read()
-    {
+    QImage Read() {
         unsigned char head[14 + 124] = {};
         if (src_.Read(head, 18) != 18 || head[0] != 'B' || head[1] != 'M')
             BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: it is no Windows bitmap"));
@@ -587,8 +531,7 @@ public:
             w = std::int32_t(Le(info + 4, 4));
             h = std::int32_t(Le(info + 8, 4));
             bits = int(Le(info + 14, 2));
-            if (infoSize >= 20)
-                compression = Le(info + 16, 4);
+            if (infoSize >= 20) compression = Le(info + 16, 4);
         }
         const bool os2 = infoSize == 16 || infoSize == 64;
         const bool topDown = h < 0;
@@ -597,7 +540,8 @@ public:
             BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: it has no pixels"));
         CheckPixelCount(w, h);
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: %1 bits per pixel"), {QString::number(bits)});
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: %1 bits per pixel"),
+                       {QString::number(bits)});
         enum { RGB = 0, RLE8 = 1, RLE4 = 2, BITFIELDS = 3, ALPHABITFIELDS = 6 };
         const bool rle = compression == RLE8 || compression == RLE4;
         if ((os2 && compression > RLE4) || (compression == RLE8 && bits != 8) || (compression == RLE4 && bits != 4) ||
@@ -606,7 +550,8 @@ public:
             BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: unsupported compression %1"),
                        {QString::number(compression)});
         if (rle && topDown)
-            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: run-length coding from the top down"));
+            BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures",
+                                         "Invalid bitmap image: run-length coding from the top down"));
 
         // Bit fields: in the header from its third version on, else after it.
         bool alpha = false;
@@ -659,8 +604,7 @@ public:
 private:
     QRgb Palette(unsigned index) const { return index < palette_.size() ? palette_[index] : qRgb(0, 0, 0); }
 
-    void ReadRows(PixelPen& pen, int w, int h, int bits, bool topDown)
-    {
+    void ReadRows(PixelPen& pen, int w, int h, int bits, bool topDown) {
         const std::size_t stride = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
         // Read in pieces of whole bytes that hold whole pixels.
         std::vector<unsigned char> piece(std::min<std::size_t>(stride, 64 * 1024));
@@ -670,10 +614,10 @@ private:
             int x = 0;
             while (done < stride) {
                 std::size_t want = std::min(piece.size(), stride - done);
-                if (bits == 24)
-                    want -= want % 3 == 0 || want == stride - done ? 0 : want % 3;
+                if (bits == 24) want -= want % 3 == 0 || want == stride - done ? 0 : want % 3;
                 if (src_.Read(piece.data(), want) != want)
-                    BitmapFail(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
+                    BitmapFail(
+                        QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid bitmap image: the file is cut short"));
                 done += want;
                 x = Convert(pen, piece.data(), want, x, w, bits);
             }
@@ -681,8 +625,7 @@ private:
     }
 
     // Converts `n` bytes of a row; returns the next column.
-    int Convert(PixelPen& pen, const unsigned char* p, std::size_t n, int x, int w, int bits)
-    {
+    int Convert(PixelPen& pen, const unsigned char* p, std::size_t n, int x, int w, int bits) {
         switch (bits) {
         case 1:
         case 4:
@@ -690,35 +633,27 @@ private:
             const int per = 8 / bits;
             const unsigned mask = (1u << bits) - 1;
             for (std::size_t i = 0; i < n && x < w; ++i)
-                for (int k = per - 1; k >= 0 && x < w; --k, ++x)
-                    pen.Put(Palette((p[i] >> (k * bits)) & mask));
+                for (int k = per - 1; k >= 0 && x < w; --k, ++x) pen.Put(Palette((p[i] >> (k * bits)) & mask));
             break;
         }
         case 16:
-            for (std::size_t i = 0; i + 2 <= n && x < w; i += 2, ++x)
-                pen.Put(Pixel(Le(p + i, 2)));
+            for (std::size_t i = 0; i + 2 <= n && x < w; i += 2, ++x) pen.Put(Pixel(Le(p + i, 2)));
             break;
         case 24:
-            for (std::size_t i = 0; i + 3 <= n && x < w; i += 3, ++x)
-                pen.Put(qRgb(p[i + 2], p[i + 1], p[i]));
+            for (std::size_t i = 0; i + 3 <= n && x < w; i += 3, ++x) pen.Put(qRgb(p[i + 2], p[i + 1], p[i]));
             break;
         case 32:
-            for (std::size_t i = 0; i + 4 <= n && x < w; i += 4, ++x)
-                pen.Put(Pixel(Le(p + i, 4)));
+            for (std::size_t i = 0; i + 4 <= n && x < w; i += 4, ++x) pen.Put(Pixel(Le(p + i, 4)));
             break;
         }
         return x;
     }
 
-    QRgb Pixel(std::uint32_t v) const
-    {
-        return qRgba(red_(v), green_(v), blue_(v), alpha_.mask ? alpha_(v) : 255);
-    }
+    QRgb Pixel(std::uint32_t v) const { return qRgba(red_(v), green_(v), blue_(v), alpha_.mask ? alpha_(v) : 255); }
 
     // Run-length coded rows, bottom row first. Pixels the coding skips show
     // the table's first colour.
-    void ReadRunLengths(PixelPen& pen, int w, int h, bool four)
-    {
+    void ReadRunLengths(PixelPen& pen, int w, int h, bool four) {
         int x = 0, r = 0;  // r: rows from the bottom
         pen.MoveTo(0, h - 1);
         auto fillTo = [&](int toX, int toRow) {
@@ -726,8 +661,7 @@ private:
             toX = std::min(toX, w);
             while (r < h && (r < toRow || x < toX)) {
                 const int end = r < toRow ? w : toX;
-                for (; x < end; ++x)
-                    pen.Put(Palette(0));
+                for (; x < end; ++x) pen.Put(Palette(0));
                 if (r < toRow) {
                     ++r;
                     x = 0;
@@ -739,15 +673,13 @@ private:
             }
         };
         auto put = [&](unsigned index) {
-            if (x < w)
-                pen.Put(Palette(index));
+            if (x < w) pen.Put(Palette(index));
             ++x;
         };
         unsigned char pair[2];
         while (r < h && src_.Read(pair, 2) == 2) {
             if (pair[0] > 0) {  // a run of one index, or two alternating
-                for (int i = 0; i < pair[0]; ++i)
-                    put(four ? ((i & 1) ? pair[1] & 0x0F : pair[1] >> 4) : pair[1]);
+                for (int i = 0; i < pair[0]; ++i) put(four ? ((i & 1) ? pair[1] & 0x0F : pair[1] >> 4) : pair[1]);
                 continue;
             }
             if (pair[1] == 0) {  // end of line
@@ -756,19 +688,15 @@ private:
                 break;
             } else if (pair[1] == 2) {  // delta
                 unsigned char d[2];
-                if (src_.Read(d, 2) != 2)
-                    break;
+                if (src_.Read(d, 2) != 2) break;
                 fillTo(x + d[0], r + d[1]);
-                if (r < h)
-                    pen.MoveTo(x, h - 1 - r);
+                if (r < h) pen.MoveTo(x, h - 1 - r);
             } else {  // a literal run, padded to 16 bits
                 const int count = pair[1];
                 const std::size_t bytes = four ? std::size_t(count + 1) / 2 : std::size_t(count);
                 unsigned char lit[256];
-                if (src_.Read(lit, bytes + (bytes & 1)) < bytes)
-                    break;
-                for (int i = 0; i < count; ++i)
-                    put(four ? ((i & 1) ? lit[i / 2] & 0x0F : lit[i / 2] >> 4) : lit[i]);
+                if (src_.Read(lit, bytes + (bytes & 1)) < bytes) break;
+                for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? lit[i / 2] & 0x0F : lit[i / 2] >> 4) : lit[i]);
             }
             if (x > w) {
                 // Runs past the right edge are dropped; the pen stays at the edge.
@@ -796,8 +724,7 @@ public:
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && source_.Seek(std::uint64_t(pos)); }
 
 protected:
-    qint64 readData(char* data, qint64 max) override
-    {
+    qint64 readData(char* data, qint64 max) override {
         source_.Seek(std::uint64_t(pos()));
         return qint64(source_.Read(data, std::size_t(max)));
     }
@@ -809,8 +736,7 @@ private:
 
 }  // namespace
 
-QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings)
-{
+QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings) {
     if (source.Size() == 0)
         throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: the file is empty"));
     auto job = std::make_unique<JpegJob>();
@@ -828,36 +754,32 @@ QImage DecodeJpeg(PictureSource& source, QSize box, DecodeWarnings* warnings)
     const bool ok = RunJpeg(*job);
     ThrowReadError(source);
     if (!ok) {
-        if (job->tooLarge)
-            TooLarge(job->width, job->height);
+        if (job->tooLarge) TooLarge(job->width, job->height);
         if (job->noMemory)
             throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Not enough memory for the picture"));
         // libjpeg holds all coefficients of a picture of several scans at once.
         if (job->err.mgr.msg_code == JERR_NO_BACKING_STORE)
-            throw EInvalidGraphic(job->progressive
-                                      ? QT_TRANSLATE_NOOP("rvt::platform::Pictures",
-                                                          "Progressive JPEG picture is too large to decode (%1 x %2 pixels)")
-                                      : QT_TRANSLATE_NOOP("rvt::platform::Pictures",
-                                                          "JPEG picture is too large to decode (%1 x %2 pixels)"),
-                                  {QString::number(job->width), QString::number(job->height)});
+            throw EInvalidGraphic(
+                job->progressive ? QT_TRANSLATE_NOOP("rvt::platform::Pictures",
+                                                     "Progressive JPEG picture is too large to decode (%1 x %2 pixels)")
+                                 : QT_TRANSLATE_NOOP("rvt::platform::Pictures",
+                                                     "JPEG picture is too large to decode (%1 x %2 pixels)"),
+                {QString::number(job->width), QString::number(job->height)});
         // The library's own words, in English.
         throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid JPEG image: %1"),
                               {QString::fromLatin1(job->err.message)});
     }
     if (warnings)
-        for (int i = 0; i < job->err.warningCount; ++i)
-            warnings->push_back(job->err.warnings[i]);
+        for (int i = 0; i < job->err.warningCount; ++i) warnings->push_back(job->err.warnings[i]);
     return std::move(job->image);
 }
 
-QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box, DecodeWarnings* warnings)
-{
+QImage DecodeJpeg(const unsigned char* data, std::size_t size, QSize box, DecodeWarnings* warnings) {
     PictureSource source(data, size);
     return DecodeJpeg(source, box, warnings);
 }
 
-QImage DecodeGif(PictureSource& source, QSize box)
-{
+QImage DecodeGif(PictureSource& source, QSize box) {
     int err = 0;
     GifCloser closer{DGifOpen(&source, GifRead, &err)};
     if (!closer.gif) {
@@ -873,14 +795,12 @@ QImage DecodeGif(PictureSource& source, QSize box)
     }
 }
 
-QImage DecodeGif(const unsigned char* data, std::size_t size, QSize box)
-{
+QImage DecodeGif(const unsigned char* data, std::size_t size, QSize box) {
     PictureSource source(data, size);
     return DecodeGif(source, box);
 }
 
-QImage DecodeBmp(PictureSource& source, QSize box)
-{
+QImage DecodeBmp(PictureSource& source, QSize box) {
     try {
         return BitmapReader(source, box).Read();
     } catch (const EInvalidGraphic&) {
@@ -889,8 +809,7 @@ QImage DecodeBmp(PictureSource& source, QSize box)
     }
 }
 
-QImage DecodeIcon(PictureSource& source)
-{
+QImage DecodeIcon(PictureSource& source) {
     SourceDevice device(source);
     QImageReader reader(&device, "ico");
     reader.setAutoDetectImageFormat(false);
@@ -902,12 +821,12 @@ QImage DecodeIcon(PictureSource& source)
         throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image"));
     }
     const QSize s = reader.size();
-    if (s.isValid())
-        CheckPixelCount(s.width(), s.height());
+    if (s.isValid()) CheckPixelCount(s.width(), s.height());
     QImage img;
     if (!reader.read(&img) || img.isNull()) {
         ThrowReadError(source);
-        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image: %1"), {reader.errorString()});
+        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Invalid icon image: %1"),
+                              {reader.errorString()});
     }
     return img;
 }

@@ -24,33 +24,29 @@ namespace {
 // A picture file larger than this cannot be a sane cover or thumbnail.
 constexpr off_t kMaxPictureFileBytes = off_t(512) * 1024 * 1024;
 
-std::string LowerAscii(std::string s)
-{
+std::string LowerAscii(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 
 // The text after the last "." of the file name, as spelled.
-std::string ExtensionOf(const std::string& path)
-{
+std::string ExtensionOf(const std::string& path) {
     const size_t sep = path.find_last_of("/\\");
     const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-[[noreturn]] void UnknownExtension(const std::string& ext)
-{
+[[noreturn]] void UnknownExtension(const std::string& ext) {
     const QString shown = QString::fromStdString(rvt::DecodeForDisplay(ext));
-    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Unknown picture file extension (.%1)"), {shown});
+    throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Unknown picture file extension (.%1)"),
+                          {shown});
 }
 
-bool Registered(const std::string& lower)
-{
-    return lower == "bmp" || lower == "ico" || lower == "jpeg" || lower == "jpg" || lower == "gif" ||
-           lower == "wmf" || lower == "emf";
+bool Registered(const std::string& lower) {
+    return lower == "bmp" || lower == "ico" || lower == "jpeg" || lower == "jpg" || lower == "gif" || lower == "wmf" ||
+           lower == "emf";
 }
 
 // What identifies a file's content well enough to reuse a decode of it.
@@ -61,38 +57,28 @@ struct FileIdentity {
     timespec mtime{};
     timespec ctime{};
 
-    static FileIdentity Of(const struct stat& st)
-    {
-        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    }
-    bool operator==(const FileIdentity& o) const
-    {
+    static FileIdentity Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+    bool operator==(const FileIdentity& o) const {
         return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
 // Decodes the picture file at `path`, read as decoding goes. With
 // `identity`, also says which file it was (empty when it changed meanwhile).
-QImage DecodeFile(const std::string& path, const std::string& extension, QSize box,
-                  FileIdentity* identity = nullptr, DecodeWarnings* warnings = nullptr)
-{
+QImage DecodeFile(const std::string& path, const std::string& extension, QSize box, FileIdentity* identity = nullptr,
+                  DecodeWarnings* warnings = nullptr) {
     // A FIFO or a device is never opened for waiting or reading.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
-    if (!S_ISREG(st.st_mode))
-        throw rvt::EInOutError(rvt::ioerr::AccessDenied);
+    if (::stat(path.c_str(), &st) != 0) throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
+    if (!S_ISREG(st.st_mode)) throw rvt::EInOutError(rvt::ioerr::AccessDenied);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
+    if (fd < 0) throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw rvt::EInOutError(rvt::ioerr::AccessDenied);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw rvt::EInOutError(rvt::ioerr::AccessDenied);
     if (st.st_size > kMaxPictureFileBytes)
         throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Picture file is too large"));
     PictureSource source(fd, std::uint64_t(st.st_size));
@@ -100,11 +86,9 @@ QImage DecodeFile(const std::string& path, const std::string& extension, QSize b
     if (identity) {
         // Taken after the read: a file written meanwhile shows a newer change time.
         struct stat after {};
-        if (::fstat(fd, &after) != 0)
-            throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
+        if (::fstat(fd, &after) != 0) throw rvt::EInOutError(rvt::InOutCodeFromErrno(errno, path));
         *identity = FileIdentity::Of(after);
-        if (!(FileIdentity::Of(st) == *identity))
-            *identity = {};  // changed while being read: never reused
+        if (!(FileIdentity::Of(st) == *identity)) *identity = {};  // changed while being read: never reused
     }
     return image;
 }
@@ -127,31 +111,26 @@ struct PrefetchStore {
     std::size_t taken = 0;
 };
 
-PrefetchStore& Store()
-{
+PrefetchStore& Store() {
     static PrefetchStore store;
     return store;
 }
 
 // The prefetched picture for this request, if it is still the file on disk.
-std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box)
-{
+std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box) {
     PrefetchStore& store = Store();
     std::unique_lock lock(store.mutex);
-    if (!store.active)
-        return std::nullopt;
+    if (!store.active) return std::nullopt;
     store.changed.wait(lock, [&] { return store.listed || !store.active; });
     const auto it = std::find_if(store.pictures.begin(), store.pictures.end(), [&](const auto& p) {
         return p->request.storedPath == storedPath && p->request.box == box;
     });
-    if (it == store.pictures.end())
-        return std::nullopt;
+    if (it == store.pictures.end()) return std::nullopt;
     const std::shared_ptr<Prefetched> picture = *it;
     store.pictures.erase(it);
     store.changed.wait(lock, [&] { return picture->done; });
     lock.unlock();
-    if (!picture->image)
-        return std::nullopt;
+    if (!picture->image) return std::nullopt;
     struct stat st {};
     if (picture->resolved != ResolvePath(storedPath) || ::stat(picture->resolved.c_str(), &st) != 0 ||
         !(FileIdentity::Of(st) == picture->identity))
@@ -164,14 +143,12 @@ std::optional<QImage> TakePrefetched(const std::string& storedPath, QSize box)
 }  // namespace
 
 QImage DecodePicture(const std::string& extension, const char* data, std::size_t size, QSize box,
-                     DecodeWarnings* warnings)
-{
+                     DecodeWarnings* warnings) {
     PictureSource source(reinterpret_cast<const unsigned char*>(data), size);
     return DecodePicture(extension, source, box, warnings);
 }
 
-QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box, DecodeWarnings* warnings)
-{
+QImage DecodePicture(const std::string& extension, PictureSource& source, QSize box, DecodeWarnings* warnings) {
     const std::string lower = LowerAscii(extension);
     QImage img;
     if (lower == "bmp")
@@ -183,8 +160,9 @@ QImage DecodePicture(const std::string& extension, PictureSource& source, QSize 
     else if (lower == "gif")
         img = DecodeGif(source, box);
     else if (lower == "wmf" || lower == "emf")
-        throw EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Metafile pictures (.%1) cannot be shown on this system"),
-                              {QString::fromStdString(lower)});
+        throw EInvalidGraphic(
+            QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Metafile pictures (.%1) cannot be shown on this system"),
+            {QString::fromStdString(lower)});
     else
         UnknownExtension(extension);
     if (img.isNull())
@@ -192,12 +170,10 @@ QImage DecodePicture(const std::string& extension, PictureSource& source, QSize 
     return img;
 }
 
-void LoadPicture(const std::string& storedPath, QImage& target, QSize box, DecodeWarnings* warnings)
-{
+void LoadPicture(const std::string& storedPath, QImage& target, QSize box, DecodeWarnings* warnings) {
     const std::string ext = ExtensionOf(storedPath);
     // The extension decides before the file is touched, as on the authoring system.
-    if (!Registered(LowerAscii(ext)))
-        UnknownExtension(ext);
+    if (!Registered(LowerAscii(ext))) UnknownExtension(ext);
     // A prefetched picture kept no warnings: whoever asks for them decodes anew.
     if (!warnings) {
         if (std::optional<QImage> ready = TakePrefetched(storedPath, box)) {
@@ -209,8 +185,7 @@ void LoadPicture(const std::string& storedPath, QImage& target, QSize box, Decod
     target = std::move(decoded);
 }
 
-PicturePrefetch::PicturePrefetch(std::function<std::vector<PictureRequest>()> requests, std::function<void()> then)
-{
+PicturePrefetch::PicturePrefetch(std::function<std::vector<PictureRequest>()> requests, std::function<void()> then) {
     PrefetchStore& store = Store();
     {
         std::lock_guard lock(store.mutex);
@@ -254,15 +229,12 @@ PicturePrefetch::PicturePrefetch(std::function<std::vector<PictureRequest>()> re
             }
             store.changed.notify_all();
         }
-        if (then)
-            then();
+        if (then) then();
     });
 }
 
-PicturePrefetch::~PicturePrefetch()
-{
-    if (worker_.joinable())
-        worker_.join();
+PicturePrefetch::~PicturePrefetch() {
+    if (worker_.joinable()) worker_.join();
     PrefetchStore& store = Store();
     std::lock_guard lock(store.mutex);
     store.active = false;
@@ -271,8 +243,7 @@ PicturePrefetch::~PicturePrefetch()
     store.changed.notify_all();
 }
 
-std::size_t PicturePrefetch::TakenCount()
-{
+std::size_t PicturePrefetch::TakenCount() {
     PrefetchStore& store = Store();
     std::lock_guard lock(store.mutex);
     return store.taken;

@@ -13,8 +13,7 @@ namespace rvt::platform {
 
 namespace {
 
-[[noreturn]] void Missing(const char* service)
-{
+[[noreturn]] void Missing(const char* service) {
     std::fprintf(stderr,
                  "rvt: the %s service is not installed (programs call UseRealServices(), tests install a fake)\n",
                  service);
@@ -23,42 +22,32 @@ namespace {
 
 }  // namespace
 
-IDialogs& Services::Dialogs() const
-{
-    if (!dialogs)
-        Missing("dialogs");
+IDialogs& Services::Dialogs() const {
+    if (!dialogs) Missing("dialogs");
     return *dialogs;
 }
 
-IShell& Services::Shell() const
-{
-    if (!shell)
-        Missing("shell");
+IShell& Services::Shell() const {
+    if (!shell) Missing("shell");
     return *shell;
 }
 
-IDesktopWindows& Services::Windows() const
-{
-    if (!windows)
-        Missing("desktop windows");
+IDesktopWindows& Services::Windows() const {
+    if (!windows) Missing("desktop windows");
     return *windows;
 }
 
-IMediaPlayers& Services::Players() const
-{
-    if (!players)
-        Missing("media players");
+IMediaPlayers& Services::Players() const {
+    if (!players) Missing("media players");
     return *players;
 }
 
-Services& Platform()
-{
+Services& Platform() {
     static Services services;
     return services;
 }
 
-void UseRealServices()
-{
+void UseRealServices() {
     static QtDialogs dialogs;
     static RealShell shell;
     static X11DesktopWindows windows;

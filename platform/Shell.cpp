@@ -22,8 +22,7 @@ namespace rvt::platform {
 
 namespace {
 
-int CodeFromErrno(int err)
-{
+int CodeFromErrno(int err) {
     switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -42,27 +41,20 @@ int CodeFromErrno(int err)
     }
 }
 
-std::string Absolute(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
     std::string cwd = CurrentDirectory();
-    if (cwd.empty())
-        return {};
-    if (cwd.back() != '/')
-        cwd += '/';
+    if (cwd.empty()) return {};
+    if (cwd.back() != '/') cwd += '/';
     return cwd + path;
 }
 
-bool WriteAll(int fd, const void* data, size_t n)
-{
+bool WriteAll(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         p += w;
         n -= size_t(w);
     }
@@ -70,15 +62,12 @@ bool WriteAll(int fd, const void* data, size_t n)
 }
 
 // Reads exactly `n` bytes; false at the end of the pipe before that.
-bool ReadAll(int fd, void* data, size_t n)
-{
+bool ReadAll(int fd, void* data, size_t n) {
     char* p = static_cast<char*>(data);
     while (n > 0) {
         const ssize_t r = ::read(fd, p, n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
         p += r;
         n -= size_t(r);
     }
@@ -87,34 +76,28 @@ bool ReadAll(int fd, void* data, size_t n)
 
 }  // namespace
 
-bool IsNativeExecutable(const std::string& path)
-{
+bool IsNativeExecutable(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
-        return false;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     unsigned char head[4] = {};
     ssize_t n;
     do {
         n = ::read(fd, head, sizeof head);
     } while (n < 0 && errno == EINTR);
     ::close(fd);
-    if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
-        return true;
+    if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return true;
     return n >= 2 && head[0] == '#' && head[1] == '!';
 }
 
-int SpawnDetached(const std::string& path, ProcessId* started)
-{
+int SpawnDetached(const std::string& path, ProcessId* started) {
     // Everything the children need is prepared before fork: after it only
     // async-signal-safe calls are allowed.
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     char* const* envp = environ;
     int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0)
-        return CodeFromErrno(errno);
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) return CodeFromErrno(errno);
 
     // Double fork: the middle child exits at once and is reaped here, so the
     // program is adopted by init and never becomes our zombie. No SIGCHLD
@@ -168,14 +151,10 @@ int SpawnDetached(const std::string& path, ProcessId* started)
     const bool gotChild = ReadAll(errPipe[0], &child, sizeof child);
     const bool failed = ReadAll(errPipe[0], &childErr, sizeof childErr);
     ::close(errPipe[0]);
-    if (!gotChild)
-        return kShellOutOfResources;
-    if (failed)
-        return CodeFromErrno(childErr);
-    if (child <= 0)
-        return kShellOutOfResources;
-    if (started)
-        *started = ProcessId(child);
+    if (!gotChild) return kShellOutOfResources;
+    if (failed) return CodeFromErrno(childErr);
+    if (child <= 0) return kShellOutOfResources;
+    if (started) *started = ProcessId(child);
     return kShellStarted;
 }
 
@@ -189,24 +168,19 @@ struct GioCalls {
     void (*objectUnref)(gpointer) = nullptr;
 };
 
-const GioCalls* Gio()
-{
+const GioCalls* Gio() {
     static const GioCalls calls = [] {
         GioCalls c;
         // Kept loaded for the life of the program. GObject comes with it.
         void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return c;
-        c.launchDefaultForUri = reinterpret_cast<decltype(c.launchDefaultForUri)>(
-            ::dlsym(lib, "g_app_info_launch_default_for_uri"));
+        if (!lib) return c;
+        c.launchDefaultForUri =
+            reinterpret_cast<decltype(c.launchDefaultForUri)>(::dlsym(lib, "g_app_info_launch_default_for_uri"));
         c.ioErrorQuark = reinterpret_cast<decltype(c.ioErrorQuark)>(::dlsym(lib, "g_io_error_quark"));
-        c.launchContextNew =
-            reinterpret_cast<decltype(c.launchContextNew)>(::dlsym(lib, "g_app_launch_context_new"));
-        c.signalConnectData =
-            reinterpret_cast<decltype(c.signalConnectData)>(::dlsym(lib, "g_signal_connect_data"));
+        c.launchContextNew = reinterpret_cast<decltype(c.launchContextNew)>(::dlsym(lib, "g_app_launch_context_new"));
+        c.signalConnectData = reinterpret_cast<decltype(c.signalConnectData)>(::dlsym(lib, "g_signal_connect_data"));
         c.objectUnref = reinterpret_cast<decltype(c.objectUnref)>(::dlsym(lib, "g_object_unref"));
-        if (!c.launchDefaultForUri || !c.ioErrorQuark || !c.launchContextNew || !c.signalConnectData ||
-            !c.objectUnref)
+        if (!c.launchDefaultForUri || !c.ioErrorQuark || !c.launchContextNew || !c.signalConnectData || !c.objectUnref)
             c = {};
         return c;
     }();
@@ -214,18 +188,15 @@ const GioCalls* Gio()
 }
 
 // GIO tells the process it spawned for a desktop entry in "launched".
-void OnLaunched(GAppLaunchContext*, GAppInfo*, GVariant* platformData, gpointer started)
-{
+void OnLaunched(GAppLaunchContext*, GAppInfo*, GVariant* platformData, gpointer started) {
     gint32 pid = 0;
     if (platformData && g_variant_lookup(platformData, "pid", "i", &pid))
         *static_cast<ProcessId*>(started) = ProcessId(pid);
 }
 
-int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* started)
-{
+int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* started) {
     const GioCalls* gio = Gio();
-    if (!gio)
-        return kShellNoAssociation;  // no desktop library to find the application with
+    if (!gio) return kShellNoAssociation;  // no desktop library to find the application with
     GError* err = nullptr;
     gchar* uri = g_filename_to_uri(absolutePath.c_str(), nullptr, &err);
     if (!uri) {
@@ -234,15 +205,12 @@ int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* start
     }
     ProcessId pid = 0;
     GAppLaunchContext* context = gio->launchContextNew();
-    if (context)
-        gio->signalConnectData(context, "launched", G_CALLBACK(&OnLaunched), &pid, nullptr, GConnectFlags(0));
+    if (context) gio->signalConnectData(context, "launched", G_CALLBACK(&OnLaunched), &pid, nullptr, GConnectFlags(0));
     const gboolean ok = gio->launchDefaultForUri(uri, context, &err);
-    if (context)
-        gio->objectUnref(context);
+    if (context) gio->objectUnref(context);
     g_free(uri);
     if (ok) {
-        if (started)
-            *started = pid;
+        if (started) *started = pid;
         return kShellStarted;
     }
     int code = kShellNoAssociation;
@@ -261,36 +229,28 @@ int OpenWithDefaultApplication(const std::string& absolutePath, ProcessId* start
     return code;
 }
 
-bool RealShell::ProcessRunning(ProcessId pid) const
-{
-    if (pid <= 0)
-        return false;
+bool RealShell::ProcessRunning(ProcessId pid) const {
+    if (pid <= 0) return false;
     // /proc/<pid>/stat: "pid (comm) state ..."; comm may hold spaces and parentheses.
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(in, line))
-        return false;
+    if (!std::getline(in, line)) return false;
     const auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size())
-        return false;
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
     const char state = line[close + 2];
     return state != 'Z' && state != 'X' && state != 'x';
 }
 
-int RealShell::ShellOpen(const std::string& storedPath, OpenAs as)
-{
+int RealShell::ShellOpen(const std::string& storedPath, OpenAs as) {
     lastStarted_ = 0;
-    if (storedPath.empty())
-        return kShellFileNotFound;
+    if (storedPath.empty()) return kShellFileNotFound;
     const std::string resolved = ResolvePath(storedPath);
     struct stat st {};
     if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
         return resolved.empty() ? kShellFileNotFound : CodeFromErrno(errno);
     const std::string absolute = Absolute(resolved);
-    if (absolute.empty())
-        return kShellFileNotFound;
-    if (as == OpenAs::Program && IsNativeExecutable(absolute))
-        return SpawnDetached(absolute, &lastStarted_);
+    if (absolute.empty()) return kShellFileNotFound;
+    if (as == OpenAs::Program && IsNativeExecutable(absolute)) return SpawnDetached(absolute, &lastStarted_);
     return OpenWithDefaultApplication(absolute, &lastStarted_);
 }
 

@@ -12,14 +12,11 @@ namespace {
 
 // Writes the hints on Qt's own connection, so they follow the ones Qt wrote
 // when it made the window, and reach the server before the window is mapped.
-void WriteMotifHints(QWidget* window, const MotifHints& hints)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
+void WriteMotifHints(QWidget* window, const MotifHints& hints) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* dpy = x11 ? x11->display() : nullptr;
-    if (!dpy)
-        return;
+    if (!dpy) return;
     const Atom atom = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
     // Format 32 properties travel as longs, whatever their size.
     long data[5] = {static_cast<long>(hints.flags), static_cast<long>(hints.functions),
@@ -34,14 +31,12 @@ void WriteMotifHints(QWidget* window, const MotifHints& hints)
 // The show event comes after that and before the window is mapped.
 class FrameHintsWriter : public QObject {
 public:
-    FrameHintsWriter(QWidget* window, WindowFrame frame) : QObject(window), hints_(MotifHintsFor(frame))
-    {
+    FrameHintsWriter(QWidget* window, WindowFrame frame) : QObject(window), hints_(MotifHintsFor(frame)) {
         window->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched == parent())
             WriteMotifHints(static_cast<QWidget*>(watched), hints_);
         return false;
@@ -51,8 +46,7 @@ private:
     MotifHints hints_;
 };
 
-Qt::WindowFlags FlagsFor(WindowFrame frame)
-{
+Qt::WindowFlags FlagsFor(WindowFrame frame) {
     const Qt::WindowFlags fixed = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     switch (frame) {
     case WindowFrame::FixedNoButtons: return fixed;
@@ -67,16 +61,14 @@ Qt::WindowFlags FlagsFor(WindowFrame frame)
 
 }  // namespace
 
-MotifHints MotifHintsFor(WindowFrame frame)
-{
+MotifHints MotifHintsFor(WindowFrame frame) {
     using namespace mwm;
     const unsigned long both = kHintsFunctions | kHintsDecorations;
     switch (frame) {
     case WindowFrame::FixedNoButtons: return {both, kFuncMove, kDecorBorder | kDecorTitle};
     case WindowFrame::FixedCloseOnly: return {both, kFuncMove | kFuncClose, kDecorBorder | kDecorTitle};
     case WindowFrame::FixedMinimise:
-        return {both, kFuncMove | kFuncMinimize | kFuncClose,
-                kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize};
+        return {both, kFuncMove | kFuncMinimize | kFuncClose, kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize};
     case WindowFrame::Sizeable:
         return {both, kFuncResize | kFuncMove | kFuncMinimize | kFuncMaximize | kFuncClose,
                 kDecorBorder | kDecorResizeH | kDecorTitle | kDecorMenu | kDecorMinimize | kDecorMaximize};
@@ -85,8 +77,7 @@ MotifHints MotifHintsFor(WindowFrame frame)
     return {};
 }
 
-void SetWindowFrame(QWidget* window, WindowFrame frame)
-{
+void SetWindowFrame(QWidget* window, WindowFrame frame) {
     window->setWindowFlags(FlagsFor(frame));
     new FrameHintsWriter(window, frame);
 }

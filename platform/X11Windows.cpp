@@ -23,27 +23,23 @@ namespace {
 // Errors on other clients' windows (one may vanish while we look) are
 // expected; they must not reach Qt's or Xlib's default handler.
 int g_xErrors = 0;
-int CountingErrorHandler(Display*, XErrorEvent*)
-{
+int CountingErrorHandler(Display*, XErrorEvent*) {
     ++g_xErrors;
     return 0;
 }
 
 class ScopedErrorTrap {
 public:
-    explicit ScopedErrorTrap(Display* dpy) : dpy_(dpy)
-    {
+    explicit ScopedErrorTrap(Display* dpy) : dpy_(dpy) {
         XSync(dpy_, False);
         g_xErrors = 0;
         old_ = XSetErrorHandler(CountingErrorHandler);
     }
-    ~ScopedErrorTrap()
-    {
+    ~ScopedErrorTrap() {
         XSync(dpy_, False);
         XSetErrorHandler(old_);
     }
-    bool Failed()
-    {
+    bool Failed() {
         XSync(dpy_, False);
         return g_xErrors != 0;
     }
@@ -53,8 +49,7 @@ private:
     int (*old_)(Display*, XErrorEvent*);
 };
 
-KeySym KeySymFor(int vk)
-{
+KeySym KeySymFor(int vk) {
     switch (vk) {
     case 0x08: return XK_BackSpace;
     case 0x09: return XK_Tab;
@@ -66,12 +61,9 @@ KeySym KeySymFor(int vk)
     case 0x20: return XK_space;
     default: break;
     }
-    if (vk >= '0' && vk <= '9')
-        return XK_0 + (vk - '0');
-    if (vk >= 'A' && vk <= 'Z')
-        return XK_a + (vk - 'A');
-    if (vk >= 0x70 && vk <= 0x7B)
-        return XK_F1 + (vk - 0x70);
+    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+    if (vk >= 0x70 && vk <= 0x7B) return XK_F1 + (vk - 0x70);
     return NoSymbol;
 }
 
@@ -87,23 +79,18 @@ struct X11DesktopWindows::Impl {
     std::set<Atom> standardTypes;  // every window type the conventions name
     std::set<KeyCode> pressed;     // keys we pressed and have not released
 
-    ~Impl()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
+    ~Impl() {
+        if (dpy) XCloseDisplay(dpy);
     }
 
-    Display* Open()
-    {
-        if (triedOpen)
-            return dpy;
+    Display* Open() {
+        if (triedOpen) return dpy;
         const char* display = std::getenv("DISPLAY");
         if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !display || !*display)
             return nullptr;  // not decided for good: Qt may not run yet
         triedOpen = true;
         dpy = XOpenDisplay(display);
-        if (!dpy)
-            return nullptr;
+        if (!dpy) return nullptr;
         netClientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
         netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
         utf8String = XInternAtom(dpy, "UTF8_STRING", False);
@@ -116,32 +103,28 @@ struct X11DesktopWindows::Impl {
         netWmStateModal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
         netWmWindowType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
         netWmWindowTypeNormal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-        for (const char* type : {"DESKTOP", "DOCK", "TOOLBAR", "MENU", "UTILITY", "SPLASH", "DIALOG",
-                                 "DROPDOWN_MENU", "POPUP_MENU", "TOOLTIP", "NOTIFICATION", "COMBO", "DND",
-                                 "NORMAL"})
+        for (const char* type : {"DESKTOP", "DOCK", "TOOLBAR", "MENU", "UTILITY", "SPLASH", "DIALOG", "DROPDOWN_MENU",
+                                 "POPUP_MENU", "TOOLTIP", "NOTIFICATION", "COMBO", "DND", "NORMAL"})
             standardTypes.insert(XInternAtom(dpy, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str(), False));
         return dpy;
     }
 
     // A property as raw items (format 8 bytes or 32-bit longs).
     bool GetProperty(Window w, Atom prop, Atom type, std::vector<unsigned char>& bytes,
-                     std::vector<unsigned long>& longs, Atom* actualTypeOut = nullptr)
-    {
+                     std::vector<unsigned long>& longs, Atom* actualTypeOut = nullptr) {
         Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         ScopedErrorTrap trap(dpy);
-        const int rc = XGetWindowProperty(dpy, w, prop, 0, 1 << 20, False, type, &actualType, &format, &count,
-                                          &after, &data);
+        const int rc =
+            XGetWindowProperty(dpy, w, prop, 0, 1 << 20, False, type, &actualType, &format, &count, &after, &data);
         const bool failed = trap.Failed();
         if (rc != Success || failed || !data || actualType == 0) {
-            if (data)
-                XFree(data);
+            if (data) XFree(data);
             return false;
         }
-        if (actualTypeOut)
-            *actualTypeOut = actualType;
+        if (actualTypeOut) *actualTypeOut = actualType;
         if (format == 8)
             bytes.assign(data, data + count);
         else if (format == 32)
@@ -150,8 +133,7 @@ struct X11DesktopWindows::Impl {
         return true;
     }
 
-    bool TitleOf(Window w, std::string& title)
-    {
+    bool TitleOf(Window w, std::string& title) {
         std::vector<unsigned char> bytes;
         std::vector<unsigned long> longs;
         if (GetProperty(w, netWmName, utf8String, bytes, longs)) {
@@ -163,8 +145,7 @@ struct X11DesktopWindows::Impl {
             ScopedErrorTrap trap(dpy);
             const Status ok = XGetWMName(dpy, w, &tp);
             if (trap.Failed() || !ok || !tp.value) {
-                if (tp.value)
-                    XFree(tp.value);
+                if (tp.value) XFree(tp.value);
                 return false;
             }
         }
@@ -185,117 +166,93 @@ struct X11DesktopWindows::Impl {
         } else {
             char** list = nullptr;
             int n = 0;
-            if (Xutf8TextPropertyToTextList(dpy, &tp, &list, &n) >= Success && list && n > 0)
-                title = list[0];
-            if (list)
-                XFreeStringList(list);
+            if (Xutf8TextPropertyToTextList(dpy, &tp, &list, &n) >= Success && list && n > 0) title = list[0];
+            if (list) XFreeStringList(list);
         }
         XFree(tp.value);
         return true;
     }
 
     // The window manager's check window when it names a live window.
-    bool WindowManagerRunning()
-    {
+    bool WindowManagerRunning() {
         std::vector<unsigned char> b;
         std::vector<unsigned long> rootCheck, selfCheck;
         const Window root = DefaultRootWindow(dpy);
-        if (!GetProperty(root, netSupportingWmCheck, XA_WINDOW, b, rootCheck) || rootCheck.empty())
-            return false;
+        if (!GetProperty(root, netSupportingWmCheck, XA_WINDOW, b, rootCheck) || rootCheck.empty()) return false;
         if (!GetProperty(Window(rootCheck[0]), netSupportingWmCheck, XA_WINDOW, b, selfCheck) || selfCheck.empty())
             return false;
         return selfCheck[0] == rootCheck[0];
     }
 
-    bool Supports(Atom feature)
-    {
-        if (!WindowManagerRunning())
-            return false;
+    bool Supports(Atom feature) {
+        if (!WindowManagerRunning()) return false;
         std::vector<unsigned char> b;
         std::vector<unsigned long> atoms;
-        if (!GetProperty(DefaultRootWindow(dpy), netSupported, XA_ATOM, b, atoms))
-            return false;
+        if (!GetProperty(DefaultRootWindow(dpy), netSupported, XA_ATOM, b, atoms)) return false;
         for (unsigned long a : atoms)
-            if (a == feature)
-                return true;
+            if (a == feature) return true;
         return false;
     }
 
-    Window SearchTree(Window parent, const std::string& title, int depth)
-    {
+    Window SearchTree(Window parent, const std::string& title, int depth) {
         Window root = 0, par = 0, *children = nullptr;
         unsigned int n = 0;
         {
             ScopedErrorTrap trap(dpy);
             const Status ok = XQueryTree(dpy, parent, &root, &par, &children, &n);
             if (trap.Failed() || !ok) {
-                if (children)
-                    XFree(children);
+                if (children) XFree(children);
                 return 0;
             }
         }
         std::vector<Window> list(children, children + n);
-        if (children)
-            XFree(children);
+        if (children) XFree(children);
         // Children come bottom first; the topmost match wins.
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             std::string t;
-            if (TitleOf(*it, t) && t == title)
-                return *it;
+            if (TitleOf(*it, t) && t == title) return *it;
         }
         if (depth > 1) {
             for (auto it = list.rbegin(); it != list.rend(); ++it)
-                if (Window w = SearchTree(*it, title, depth - 1))
-                    return w;
+                if (Window w = SearchTree(*it, title, depth - 1)) return w;
         }
         return 0;
     }
 
-    bool HasAtom(Window w, Atom property, Atom value)
-    {
+    bool HasAtom(Window w, Atom property, Atom value) {
         std::vector<unsigned char> b;
         std::vector<unsigned long> atoms;
-        if (!GetProperty(w, property, XA_ATOM, b, atoms))
-            return false;
+        if (!GetProperty(w, property, XA_ATOM, b, atoms)) return false;
         return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
     }
 
     // Normal: the first window type it names that we know is the normal one
     // (or it names none), it is not transient for another window, not modal.
-    bool IsNormal(Window w)
-    {
+    bool IsNormal(Window w) {
         Window owner = 0;
         {
             ScopedErrorTrap trap(dpy);
-            if (XGetTransientForHint(dpy, w, &owner) && owner != 0)
-                return false;
-            if (trap.Failed())
-                return false;
+            if (XGetTransientForHint(dpy, w, &owner) && owner != 0) return false;
+            if (trap.Failed()) return false;
         }
-        if (HasAtom(w, netWmState, netWmStateModal))
-            return false;
+        if (HasAtom(w, netWmState, netWmStateModal)) return false;
         std::vector<unsigned char> b;
         std::vector<unsigned long> types;
         GetProperty(w, netWmWindowType, XA_ATOM, b, types);
         for (unsigned long t : types)
-            if (standardTypes.count(Atom(t)))
-                return Atom(t) == netWmWindowTypeNormal;
+            if (standardTypes.count(Atom(t))) return Atom(t) == netWmWindowTypeNormal;
         return true;
     }
 
     // The window's rectangle on the root window, without its frame.
-    bool RootGeometry(Window w, long& x, long& y, unsigned long& width, unsigned long& height)
-    {
+    bool RootGeometry(Window w, long& x, long& y, unsigned long& width, unsigned long& height) {
         ScopedErrorTrap trap(dpy);
         Window root = 0, child = 0;
         int gx = 0, gy = 0, rx = 0, ry = 0;
         unsigned int gw = 0, gh = 0, border = 0, depth = 0;
-        if (!XGetGeometry(dpy, w, &root, &gx, &gy, &gw, &gh, &border, &depth))
-            return false;
-        if (!XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child))
-            return false;
-        if (trap.Failed())
-            return false;
+        if (!XGetGeometry(dpy, w, &root, &gx, &gy, &gw, &gh, &border, &depth)) return false;
+        if (!XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child)) return false;
+        if (trap.Failed()) return false;
         x = rx;
         y = ry;
         width = gw;
@@ -309,8 +266,7 @@ struct X11DesktopWindows::Impl {
     };
 
     // The monitors as RandR sees them; the whole root window without RandR.
-    std::vector<Rect> Monitors()
-    {
+    std::vector<Rect> Monitors() {
         std::vector<Rect> monitors;
         const Window root = DefaultRootWindow(dpy);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -331,26 +287,21 @@ struct X11DesktopWindows::Impl {
         return monitors;
     }
 
-    bool FocusIsIn(Window w)
-    {
+    bool FocusIsIn(Window w) {
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(dpy, &focus, &revert);
         const Window root = DefaultRootWindow(dpy);
         // The focus may sit on the window or on one of its descendants.
         for (int guard = 0; focus != 0 && focus != PointerRoot && guard < 64; ++guard) {
-            if (focus == w)
-                return true;
-            if (focus == root)
-                return false;
+            if (focus == w) return true;
+            if (focus == root) return false;
             Window r = 0, parent = 0, *children = nullptr;
             unsigned int n = 0;
             ScopedErrorTrap trap(dpy);
             const Status ok = XQueryTree(dpy, focus, &r, &parent, &children, &n);
-            if (children)
-                XFree(children);
-            if (trap.Failed() || !ok)
-                return false;
+            if (children) XFree(children);
+            if (trap.Failed() || !ok) return false;
             focus = parent;
         }
         return false;
@@ -364,22 +315,18 @@ bool X11DesktopWindows::Available() { return d_->Open() != nullptr; }
 
 bool X11DesktopWindows::WindowManagerRunning() { return d_->Open() && d_->WindowManagerRunning(); }
 
-std::vector<ClientWindow> X11DesktopWindows::ClientWindows()
-{
+std::vector<ClientWindow> X11DesktopWindows::ClientWindows() {
     std::vector<ClientWindow> windows;
     Display* dpy = d_->Open();
-    if (!dpy || !d_->WindowManagerRunning())
-        return windows;
+    if (!dpy || !d_->WindowManagerRunning()) return windows;
     std::vector<unsigned char> b;
     std::vector<unsigned long> clients;
-    if (!d_->GetProperty(DefaultRootWindow(dpy), d_->netClientList, XA_WINDOW, b, clients))
-        return windows;
+    if (!d_->GetProperty(DefaultRootWindow(dpy), d_->netClientList, XA_WINDOW, b, clients)) return windows;
     for (unsigned long id : clients) {
         ClientWindow c;
         c.id = WindowId(id);
         std::vector<unsigned long> pid;
-        if (d_->GetProperty(Window(id), d_->netWmPid, XA_CARDINAL, b, pid) && !pid.empty())
-            c.pid = ProcessId(pid[0]);
+        if (d_->GetProperty(Window(id), d_->netWmPid, XA_CARDINAL, b, pid) && !pid.empty()) c.pid = ProcessId(pid[0]);
         d_->TitleOf(Window(id), c.title);
         c.normal = d_->IsNormal(Window(id));
         windows.push_back(std::move(c));
@@ -387,11 +334,9 @@ std::vector<ClientWindow> X11DesktopWindows::ClientWindows()
     return windows;
 }
 
-bool X11DesktopWindows::RequestFullScreen(WindowId id)
-{
+bool X11DesktopWindows::RequestFullScreen(WindowId id) {
     Display* dpy = d_->Open();
-    if (!dpy || id == 0)
-        return false;
+    if (!dpy || id == 0) return false;
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = Window(id);
@@ -406,26 +351,21 @@ bool X11DesktopWindows::RequestFullScreen(WindowId id)
     return !trap.Failed();
 }
 
-bool X11DesktopWindows::IsFullScreen(WindowId id)
-{
+bool X11DesktopWindows::IsFullScreen(WindowId id) {
     Display* dpy = d_->Open();
-    if (!dpy || id == 0 || !d_->HasAtom(Window(id), d_->netWmState, d_->netWmStateFullscreen))
-        return false;
+    if (!dpy || id == 0 || !d_->HasAtom(Window(id), d_->netWmState, d_->netWmStateFullscreen)) return false;
     long x = 0, y = 0;
     unsigned long width = 0, height = 0;
-    if (!d_->RootGeometry(Window(id), x, y, width, height))
-        return false;
+    if (!d_->RootGeometry(Window(id), x, y, width, height)) return false;
     for (const Impl::Rect& m : d_->Monitors())
         if (x <= m.x && y <= m.y && x + long(width) >= m.x + long(m.width) && y + long(height) >= m.y + long(m.height))
             return true;
     return false;
 }
 
-WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title)
-{
+WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title) {
     Display* dpy = d_->Open();
-    if (!dpy)
-        return 0;
+    if (!dpy) return 0;
     const Window root = DefaultRootWindow(dpy);
     std::vector<unsigned char> b;
     std::vector<unsigned long> clients;
@@ -433,8 +373,7 @@ WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title)
         // _NET_CLIENT_LIST is in mapping order; the newest match wins.
         for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
             std::string t;
-            if (d_->TitleOf(Window(*it), t) && t == utf8Title)
-                return WindowId(*it);
+            if (d_->TitleOf(Window(*it), t) && t == utf8Title) return WindowId(*it);
         }
         return 0;
     }
@@ -443,18 +382,15 @@ WindowId X11DesktopWindows::FindWindowByTitle(const std::string& utf8Title)
     return WindowId(d_->SearchTree(root, utf8Title, 3));
 }
 
-bool X11DesktopWindows::SetForegroundWindow(WindowId id)
-{
+bool X11DesktopWindows::SetForegroundWindow(WindowId id) {
     Display* dpy = d_->Open();
-    if (!dpy || id == 0)
-        return false;
+    if (!dpy || id == 0) return false;
     const Window w = Window(id);
     XWindowAttributes attrs{};
     {
         ScopedErrorTrap trap(dpy);
         const Status ok = XGetWindowAttributes(dpy, w, &attrs);
-        if (trap.Failed() || !ok)
-            return false;
+        if (trap.Failed() || !ok) return false;
     }
     if (d_->Supports(d_->netActiveWindow)) {
         XEvent ev{};
@@ -473,44 +409,34 @@ bool X11DesktopWindows::SetForegroundWindow(WindowId id)
         // so keys sent next reach this window and not the previous one.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(focusWaitMs);
         for (;;) {
-            if (d_->FocusIsIn(w))
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
+            if (d_->FocusIsIn(w)) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    if (attrs.map_state != IsViewable)
-        return false;
+    if (attrs.map_state != IsViewable) return false;
     ScopedErrorTrap trap(dpy);
     XRaiseWindow(dpy, w);
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
     return !trap.Failed() && d_->FocusIsIn(w);
 }
 
-void X11DesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp)
-{
+void X11DesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp) {
     Display* dpy = d_->Open();
-    if (!dpy || target == 0)
-        return;
+    if (!dpy || target == 0) return;
     const KeySym sym = KeySymFor(virtualKey);
-    if (sym == NoSymbol)
-        return;
+    if (sym == NoSymbol) return;
     const KeyCode code = XKeysymToKeycode(dpy, sym);
-    if (code == 0)
-        return;
+    if (code == 0) return;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor))
-        return;
+    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) return;
     // Keys go into the input stream, to whichever window has the focus: a
     // press only while that is the target; a release only of our own press,
     // so that no key is left held down.
     if (keyUp) {
-        if (!d_->pressed.erase(code))
-            return;
+        if (!d_->pressed.erase(code)) return;
     } else {
-        if (!d_->FocusIsIn(Window(target)))
-            return;
+        if (!d_->FocusIsIn(Window(target))) return;
         d_->pressed.insert(code);
     }
     XTestFakeKeyEvent(dpy, code, keyUp ? False : True, CurrentTime);

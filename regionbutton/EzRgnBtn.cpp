@@ -19,9 +19,7 @@ namespace {
 
 constexpr int kRepeatInterval = 300;  // ms
 
-std::int16_t ClampToInt16(int v) {
-    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-}
+std::int16_t ClampToInt16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
 TWMMouse MouseMessage(std::uint32_t msg, const QMouseEvent* event) {
     TWMMouse m;
@@ -269,8 +267,8 @@ void TEzRgnBtn::focusInEvent(QFocusEvent* event) {
 void TEzRgnBtn::focusOutEvent(QFocusEvent* event) {
     // Leaving the window, or the window being disabled for a while, keeps
     // the mark for when the focus comes back.
-    const bool away = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
-                      !isEnabled();
+    const bool away =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || !isEnabled();
     if (!away) keyboardFocus_ = false;
     QWidget::focusOutEvent(event);
     FocusLookChanged();
@@ -307,18 +305,14 @@ void TEzRgnBtn::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TEzRgnBtn::PictureChanged(TPicture*) {
-    Paint();
-}
+void TEzRgnBtn::PictureChanged(TPicture*) { Paint(); }
 
 void TEzRgnBtn::Click() {
     if (!enabled_) return;
     if (onClick_) onClick_(this);
 }
 
-void TEzRgnBtn::AutoRepeatTick(QObject*) {
-    Click();
-}
+void TEzRgnBtn::AutoRepeatTick(QObject*) { Click(); }
 
 void TEzRgnBtn::UpdateRepeatTimer() {
     const bool run = autoRepeat_ && hovered_ && pressed_;
@@ -391,13 +385,9 @@ bool TEzRgnBtn::PointOverButton(QPoint p) const {
     return mask().isEmpty() || mask().contains(p);
 }
 
-void TEzRgnBtn::enterEvent(QEnterEvent*) {
-    PointerOver(true);
-}
+void TEzRgnBtn::enterEvent(QEnterEvent*) { PointerOver(true); }
 
-void TEzRgnBtn::leaveEvent(QEvent*) {
-    PointerOver(false);
-}
+void TEzRgnBtn::leaveEvent(QEvent*) { PointerOver(false); }
 
 void TEzRgnBtn::mouseMoveEvent(QMouseEvent* event) {
     // While captured Qt sends no enter or leave; the moves tell instead.

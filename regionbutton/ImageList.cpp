@@ -7,9 +7,7 @@ namespace rvt::regionbutton {
 TImageList::TImageList(int width, int height, QObject* parent)
     : QObject(parent), size_(qMax(0, width), qMax(0, height)) {}
 
-void TImageList::Add(const QImage& image) {
-    images_.append(image);
-}
+void TImageList::Add(const QImage& image) { images_.append(image); }
 
 void TImageList::GetBitmap(int index, QImage& bitmap) const {
     if (bitmap.size() != size_ || bitmap.format() != QImage::Format_RGB32) {

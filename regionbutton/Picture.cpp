@@ -65,8 +65,8 @@ bool TPicture::AddSharper(const QImage& image) {
     if (scale == 0) return false;
     QImage stored = image.convertToFormat(QImage::Format_RGB32);
     stored.setDevicePixelRatio(scale);
-    const auto at = std::find_if(sharper_.begin(), sharper_.end(),
-                                 [&](const QImage& s) { return s.devicePixelRatio() >= scale; });
+    const auto at =
+        std::find_if(sharper_.begin(), sharper_.end(), [&](const QImage& s) { return s.devicePixelRatio() >= scale; });
     if (at != sharper_.end() && at->devicePixelRatio() == scale)
         *at = stored;
     else

@@ -3,7 +3,6 @@
 // the libraries the host lacks.
 #include "launcher/Program.h"
 
-extern "C" __attribute__((visibility("default"))) int rvt_launcher_main(int argc, char** argv, const char* runtimeDir)
-{
+extern "C" __attribute__((visibility("default"))) int rvt_launcher_main(int argc, char** argv, const char* runtimeDir) {
     return rvt::launcher::RunLauncher(argc, argv, runtimeDir);
 }

@@ -10,14 +10,13 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: rvt-descriptor show [--json] FILE\n"
-    "\n"
-    "Reads FILE as the launcher reads its movie descriptor and prints the\n"
-    "sixteen fields, one \"Name: value\" line each, or one JSON object with --json.\n"
-    "\n"
-    "Exit status: 0 read without error, 1 input/output error (the fields read\n"
-    "so far are still printed), 2 wrong usage.\n";
+const char* kUsage = "Usage: rvt-descriptor show [--json] FILE\n"
+                     "\n"
+                     "Reads FILE as the launcher reads its movie descriptor and prints the\n"
+                     "sixteen fields, one \"Name: value\" line each, or one JSON object with --json.\n"
+                     "\n"
+                     "Exit status: 0 read without error, 1 input/output error (the fields read\n"
+                     "so far are still printed), 2 wrong usage.\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "rvt-descriptor: %s\n%s", problem, kUsage);
@@ -75,7 +74,8 @@ int main(int argc, char** argv) {
         rvt::WriteDescriptorText(d, WriteAll);
     std::fflush(stdout);
     if (failure) {
-        if (!json) std::fprintf(stderr, "rvt-descriptor: %s: %s (code %d)\n", file, failure->message.c_str(), failure->code);
+        if (!json)
+            std::fprintf(stderr, "rvt-descriptor: %s: %s (code %d)\n", file, failure->message.c_str(), failure->code);
         return 1;
     }
     return 0;

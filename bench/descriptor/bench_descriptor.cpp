@@ -16,9 +16,9 @@ constexpr std::size_t kLongLine = 100u << 20;
 
 std::string Descriptor(const std::string& title) {
     std::string s = title + "\r\n";
-    for (const char* l : {"Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "",
-                          "Codec\\Kelpa311alpha.exe", "1", "1", "0", "1:32:00", "English", "128 kbit/s",
-                          "Somebody", "1 of 2", "description.txt"}) {
+    for (const char* l :
+         {"Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "", "Codec\\Kelpa311alpha.exe", "1",
+          "1", "0", "1:32:00", "English", "128 kbit/s", "Somebody", "1 of 2", "description.txt"}) {
         s += l;
         s += "\r\n";
     }

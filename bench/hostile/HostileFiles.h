@@ -14,8 +14,8 @@ void WriteHugeGif(const std::string& path, int width, int height);
 void WriteHugeJpeg(const std::string& path, int width, int height, bool progressive);
 
 // `head`, then `repeat` written until the file holds `size` bytes, then `tail`.
-void WriteRepeated(const std::string& path, const std::string& head, const std::string& repeat,
-                   std::uint64_t size, const std::string& tail);
+void WriteRepeated(const std::string& path, const std::string& head, const std::string& repeat, std::uint64_t size,
+                   const std::string& tail);
 // `head`, then a hole up to `size` bytes (reads as NUL bytes, takes no disk).
 void WriteSparse(const std::string& path, const std::string& head, std::uint64_t size);
 

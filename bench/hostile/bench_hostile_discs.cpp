@@ -42,9 +42,7 @@ constexpr int kBig = 10000;  // pixels per side of the huge pictures
 fs::path g_work;
 std::string g_display;
 
-double MsSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // ---------------------------------------------------------------- child processes
 
@@ -188,8 +186,8 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 // The sixteen lines with the given fields replaced (1-based line numbers).
 std::string Descriptor(std::vector<std::pair<int, std::string>> fields) {
-    std::vector<std::string> lines = {"Hostile disc", "", "", "", "", "", "", "1", "0", "0",
-                                      "1:30",         "English", "128 kbit/s", "Nobody", "1 of 1", ""};
+    std::vector<std::string> lines = {
+        "Hostile disc", "", "", "", "", "", "", "1", "0", "0", "1:30", "English", "128 kbit/s", "Nobody", "1 of 1", ""};
     for (auto& [n, v] : fields) lines[std::size_t(n - 1)] = v;
     return Crlf(lines);
 }
@@ -251,8 +249,8 @@ std::vector<Case> Cases() {
     c.push_back({"description: one 4 MB word", Run::LauncherInfo, word(4 * kMiB)});
     c.push_back({"description: one 32 MB word", Run::LauncherInfo, word(32 * kMiB)});
     c.push_back({"description: 32 MB of short lines", Run::LauncherInfo, [](const fs::path& disc) {
-                     WriteRepeated((disc / "lines.txt").string(), "", "The keeper climbs the stairs.\r\n",
-                                   32 * kMiB, "");
+                     WriteRepeated((disc / "lines.txt").string(), "", "The keeper climbs the stairs.\r\n", 32 * kMiB,
+                                   "");
                      Write(disc / "rvt.ini", Descriptor({{16, "lines.txt"}}));
                  }});
     c.push_back({"description: 1 GB of NUL bytes, no line end", Run::LauncherInfo, [](const fs::path& disc) {
@@ -274,12 +272,10 @@ std::vector<Case> Cases() {
     for (const Pic& p : pics) {
         const std::string file = p.file;
         const auto make = p.make;
-        c.push_back({std::string("thumbnail: ") + p.what, Run::Launcher, [file, make](const fs::path& disc) {
-                         LinkPicture(disc, file, Cached(file, make), 5);
-                     }});
-        c.push_back({std::string("front cover: ") + p.what, Run::Launcher, [file, make](const fs::path& disc) {
-                         LinkPicture(disc, file, Cached(file, make), 3);
-                     }});
+        c.push_back({std::string("thumbnail: ") + p.what, Run::Launcher,
+                     [file, make](const fs::path& disc) { LinkPicture(disc, file, Cached(file, make), 5); }});
+        c.push_back({std::string("front cover: ") + p.what, Run::Launcher,
+                     [file, make](const fs::path& disc) { LinkPicture(disc, file, Cached(file, make), 3); }});
     }
     c.push_back({"thumbnail: empty .gif", Run::Launcher, [](const fs::path& disc) {
                      Write(disc / "thumb.gif", "");
@@ -296,9 +292,8 @@ std::vector<Case> Cases() {
     };
     c.push_back({"video is an executable script", Run::LauncherPlay, program(false)});
     c.push_back({"video links to a program", Run::LauncherPlay, program(true)});
-    c.push_back({"save onto a FIFO", Run::EditorSave, [](const fs::path& disc) {
-                     ::mkfifo((disc / "rvt.ini").c_str(), 0644);
-                 }});
+    c.push_back({"save onto a FIFO", Run::EditorSave,
+                 [](const fs::path& disc) { ::mkfifo((disc / "rvt.ini").c_str(), 0644); }});
     c.push_back({"save onto a dangling link", Run::EditorSave, [](const fs::path& disc) {
                      fs::create_directories(disc / "real");
                      fs::create_symlink("real/made.ini", disc / "rvt.ini");
@@ -342,7 +337,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
             r.ms = MsSince(t0);
             r.outcome = "ended (" + ExitText(ch) + ") before any window";
             r.peakKb = ch.maxRssKb;
-    r.cpuMs = ch.cpuMs;
+            r.cpuMs = ch.cpuMs;
             return r;
         }
         if (!main) main = g_windows->FindWindowByTitle(kMainTitle);
@@ -361,7 +356,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
         if (box) {
             ch.Kill();
             r.peakKb = ch.maxRssKb;
-    r.cpuMs = ch.cpuMs;
+            r.cpuMs = ch.cpuMs;
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -369,7 +364,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
     if (!main || MsSince(t0) >= 60000) {
         ch.Kill();
         r.peakKb = ch.maxRssKb;
-    r.cpuMs = ch.cpuMs;
+        r.cpuMs = ch.cpuMs;
         r.outcome = "nothing shown within 60 s";
         return r;
     }
@@ -427,7 +422,7 @@ Result RunToEnd(const std::vector<std::string>& args, const fs::path& disc, bool
     if (!ch.exited) {
         ch.Kill();
         r.peakKb = ch.maxRssKb;
-    r.cpuMs = ch.cpuMs;
+        r.cpuMs = ch.cpuMs;
         r.outcome = "still running after 30 s (killed)";
         r.ms = -1;
         return r;
@@ -468,16 +463,16 @@ int main(int argc, char** argv) {
     g_work = fs::absolute(work);
     fs::create_directories(g_work);
     const std::string bin = fs::canonical("/proc/self/exe").parent_path().string();
-    const std::string launcher = bin + "/RVTLauncher", tool = bin + "/rvt-descriptor",
-                      editor = bin + "/hostile_editor";
+    const std::string launcher = bin + "/RVTLauncher", tool = bin + "/rvt-descriptor", editor = bin + "/hostile_editor";
 
     // The codec is present, so no question comes first; a recorder is the
     // desktop's default application for everything the cases open.
     Write(g_work / "wine/drive_c/windows/system/Kelpac32.dll", "");
     Write(g_work / "recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$RVT_BENCH_OPENED\"\n");
     fs::permissions(g_work / "recorder.sh", fs::perms::owner_all);
-    const char* types[] = {"video/x-msvideo", "application/x-shellscript", "application/x-executable",
-                           "application/x-sharedlib", "text/plain", "application/octet-stream"};
+    const char* types[] = {
+        "video/x-msvideo", "application/x-shellscript", "application/x-executable", "application/x-sharedlib",
+        "text/plain",      "application/octet-stream"};
     std::string mime = "[Default Applications]\n", list;
     for (const char* t : types) {
         mime += std::string(t) + "=rvt-bench-recorder.desktop\n";
@@ -525,8 +520,8 @@ int main(int argc, char** argv) {
             case Run::Descriptor: r = RunToEnd({tool, "show", "rvt.ini"}, disc, true); break;
             case Run::EditorOpen:
             case Run::EditorSave:
-                r = RunToEnd({editor, c.run == Run::EditorOpen ? "open" : "save", (disc / "rvt.ini").string()},
-                             disc, false);
+                r = RunToEnd({editor, c.run == Run::EditorOpen ? "open" : "save", (disc / "rvt.ini").string()}, disc,
+                             false);
                 if (fs::exists(disc / "real"))
                     r.outcome += std::string("; link kept: ") + (fs::is_symlink(disc / "rvt.ini") ? "yes" : "NO") +
                                  ", written through: " + (fs::exists(disc / "real/made.ini") ? "yes" : "no");
@@ -535,8 +530,7 @@ int main(int argc, char** argv) {
             char ms[32];
             std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
             std::printf("| %s | %s | %s | %.0f | %.0f | %s |\n", c.name.c_str(), RunName(c.run), ms, r.cpuMs,
-                        r.peakKb / 1024.0,
-                        r.outcome.c_str());
+                        r.peakKb / 1024.0, r.outcome.c_str());
             std::fflush(stdout);
             fs::remove_all(disc);
         }

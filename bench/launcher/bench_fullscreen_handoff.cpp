@@ -129,9 +129,9 @@ void BM_FullScreenHandOff(benchmark::State& state) {
             QThread::msleep(200);  // let the window settle before the next request
             QElapsedTimer t;
             t.start();
-            const auto result = rvt::launcher::FullScreenHandOff(players, windows, shell, record,
-                                                                 QCoreApplication::applicationPid())
-                                    .Run();
+            const auto result =
+                rvt::launcher::FullScreenHandOff(players, windows, shell, record, QCoreApplication::applicationPid())
+                    .Run();
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             // The player's own request reaches the window manager a moment later.
             const bool shown = WaitUntil([&] { return windows.IsFullScreen(player); }, 5000);
@@ -145,8 +145,7 @@ void BM_FullScreenHandOff(benchmark::State& state) {
         }
     }
     Stop(mpv);
-    if (confirmed.size() != static_cast<std::size_t>(runs) ||
-        std::count(confirmed.begin(), confirmed.end(), -1.0)) {
+    if (confirmed.size() != static_cast<std::size_t>(runs) || std::count(confirmed.begin(), confirmed.end(), -1.0)) {
         state.SkipWithError("a run was not confirmed");
         return;
     }
@@ -184,7 +183,8 @@ int main(int argc, char** argv) {
     conf.open(QIODevice::WriteOnly);
     conf.write("vo=x11\nao=null\nkeep-open=yes\n");
     conf.close();
-    QFile::setPermissions(work.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(work.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     g_env = QProcessEnvironment::systemEnvironment();
     g_env.insert("HOME", work.filePath("home"));
     g_env.insert("XDG_CONFIG_HOME", work.filePath("config"));
@@ -192,18 +192,17 @@ int main(int argc, char** argv) {
     g_env.remove("DBUS_SESSION_BUS_ADDRESS");
 
     QProcess xvfb, bus, wm;
-    const QString display = StartAndReadLine(
-        xvfb, QStringLiteral(RVT_XVFB),
-        {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const QString display =
+        StartAndReadLine(xvfb, QStringLiteral(RVT_XVFB),
+                         {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
     if (display.isEmpty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
     g_env.insert("DISPLAY", ":" + display);
-    const QString address =
-        StartAndReadLine(bus, QStringLiteral(RVT_DBUS_DAEMON),
-                         {"--session", "--nofork", "--print-address=1",
-                          "--address=unix:path=" + work.filePath(QStringLiteral("runtime/bus"))});
+    const QString address = StartAndReadLine(bus, QStringLiteral(RVT_DBUS_DAEMON),
+                                             {"--session", "--nofork", "--print-address=1",
+                                              "--address=unix:path=" + work.filePath(QStringLiteral("runtime/bus"))});
     g_env.insert("DBUS_SESSION_BUS_ADDRESS", address);
     wm.setProcessEnvironment(g_env);
     wm.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});

@@ -34,8 +34,8 @@ struct Fixture {
         path = dir.filePath(QStringLiteral("description.txt")).toStdString();
         std::ofstream out(path, std::ios::binary);
         std::string joined;
-        static const char* const words[] = {"keeper", "lamp", "fog", "boat", "tower", "night", "sea", "light",
-                                            "Gull Rock", "steps", "storm", "harbour"};
+        static const char* const words[] = {"keeper", "lamp",  "fog",       "boat",  "tower", "night",
+                                            "sea",    "light", "Gull Rock", "steps", "storm", "harbour"};
         for (int i = 0; i < kLines; ++i) {
             std::string line = "Line " + std::to_string(i + 1) + ":";
             for (int w = 0; w < 6 + i % 7; ++w) line += std::string(" ") + words[(i * 7 + w * 3) % 12];

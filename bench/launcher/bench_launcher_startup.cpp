@@ -99,7 +99,9 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
                            QStringLiteral(RVT_SAMPLE_DISC_DIR)};
     // Not the goal's baseline: the same window with one line of text, to
     // show how much of the difference the first text drawn accounts for.
-    const Program labelled{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath(),
+    const Program labelled{QStringLiteral(RVT_EMPTY_WINDOW),
+                           QStringLiteral("RVT empty window"),
+                           QDir::tempPath(),
                            {QStringLiteral("--label")}};
     const int runs = static_cast<int>(state.range(0));
     std::vector<double> base, ours, baseCpu, oursCpu, label;
@@ -132,14 +134,15 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     const double bc = Median(baseCpu), oc = Median(oursCpu);
     state.counters["baseline_cpu_ms"] = bc;
     state.counters["launcher_cpu_ms"] = oc;
-    std::printf("start-up: empty window median %.1f ms, RVTLauncher median %.1f ms, ratio %.2f (goal <= 1.3)\n", b,
-                o, o / b);
+    std::printf("start-up: empty window median %.1f ms, RVTLauncher median %.1f ms, ratio %.2f (goal <= 1.3)\n", b, o,
+                o / b);
     std::printf("          CPU used until painted: empty window %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", bc, oc,
                 bc > 0 ? oc / bc : 0.0);
     const double l = Median(label);
     state.counters["label_window_median_ms"] = l;
     std::printf("          for reference, the empty window with one line of title text: median %.1f ms;\n"
-                "          RVTLauncher is %.2f times that\n", l, o / l);
+                "          RVTLauncher is %.2f times that\n",
+                l, o / l);
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,8 +16,7 @@ const QSize kBox(393, 497);
 
 // A photo-like cover, made here so no large file is kept: smooth gradients,
 // shapes and some grain, coded at quality 90.
-const std::string& Cover()
-{
+const std::string& Cover() {
     static const std::string jpeg = [] {
         QImage img(4000, 6000, QImage::Format_RGB32);
         std::uint32_t seed = 12345;
@@ -27,8 +26,7 @@ const std::string& Cover()
                 seed = seed * 1664525u + 1013904223u;
                 const int grain = int(seed >> 28) - 8;
                 const int ring = ((x - 2000) * (x - 2000) + (y - 2500) * (y - 2500)) / 40000 % 2 ? 40 : 0;
-                line[x] = qRgb(qBound(0, x * 255 / 4000 + grain + ring, 255),
-                               qBound(0, y * 255 / 6000 + grain, 255),
+                line[x] = qRgb(qBound(0, x * 255 / 4000 + grain + ring, 255), qBound(0, y * 255 / 6000 + grain, 255),
                                qBound(0, 128 + ((x / 250 + y / 250) % 2) * 60 + grain - ring, 255));
             }
         }
@@ -43,8 +41,7 @@ const std::string& Cover()
     return jpeg;
 }
 
-void BM_CoverDctScaled(benchmark::State& state)
-{
+void BM_CoverDctScaled(benchmark::State& state) {
     const std::string& jpeg = Cover();
     for (auto _ : state) {
         QImage img = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), kBox);
@@ -52,8 +49,7 @@ void BM_CoverDctScaled(benchmark::State& state)
     }
 }
 
-void BM_CoverFullDecodeSmoothScale(benchmark::State& state)
-{
+void BM_CoverFullDecodeSmoothScale(benchmark::State& state) {
     const std::string& jpeg = Cover();
     for (auto _ : state) {
         const QImage full = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());

@@ -10,14 +10,12 @@ namespace {
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qInstallMessageHandler(Quiet);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The last byte picks the box, so DCT scaling is explored too; decoders
     // ignore bytes after the picture's end.
     QSize box;
@@ -32,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         // Warnings are collected too, as rvt-disc check asks for them.
         rvt::platform::DecodeWarnings warnings;
-        const QImage img = rvt::platform::DecodePicture(RVT_FUZZ_EXTENSION, reinterpret_cast<const char*>(data),
-                                                        size, box, &warnings);
-        if (img.isNull() || qint64(img.width()) * img.height() > rvt::platform::kMaxPicturePixels)
-            __builtin_trap();
+        const QImage img =
+            rvt::platform::DecodePicture(RVT_FUZZ_EXTENSION, reinterpret_cast<const char*>(data), size, box, &warnings);
+        if (img.isNull() || qint64(img.width()) * img.height() > rvt::platform::kMaxPicturePixels) __builtin_trap();
     } catch (const rvt::platform::EInvalidGraphic&) {
     }
     return 0;

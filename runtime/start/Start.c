@@ -39,8 +39,7 @@ static char g_runtime[PATH_MAX];
 
 /* Started through the dynamic loader, /proc/self/exe names the loader; the
  * mapping that holds our own code names this file in either case. */
-static int FindSelf(const char* argv0)
-{
+static int FindSelf(const char* argv0) {
     FILE* maps = fopen("/proc/self/maps", "re");
     if (maps) {
         const uintptr_t here = (uintptr_t)&FindSelf;
@@ -48,8 +47,7 @@ static int FindSelf(const char* argv0)
         while (fgets(line, sizeof line, maps)) {
             unsigned long lo = 0, hi = 0;
             int at = 0;
-            if (sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &lo, &hi, &at) < 2 || here < lo || here >= hi)
-                continue;
+            if (sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &lo, &hi, &at) < 2 || here < lo || here >= hi) continue;
             line[strcspn(line, "\n")] = '\0';
             if (at > 0 && line[at] == '/' && realpath(line + at, g_self)) {
                 fclose(maps);
@@ -61,25 +59,20 @@ static int FindSelf(const char* argv0)
     }
     /* Without /proc: a program the kernel started itself has an interpreter
      * (AT_BASE); then argv[0] is all that is left. */
-    if (getauxval(AT_BASE) != 0 && realpath("/proc/self/exe", g_self))
-        return 1;
+    if (getauxval(AT_BASE) != 0 && realpath("/proc/self/exe", g_self)) return 1;
     return argv0 && strchr(argv0, '/') && realpath(argv0, g_self);
 }
 
 /* True when every page of the open file is in the page cache already. */
-static int Cached(int fd, off_t size)
-{
-    if (size <= 0)
-        return 1;
+static int Cached(int fd, off_t size) {
+    if (size <= 0) return 1;
     void* map = mmap(NULL, (size_t)size, PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED)
-        return 0;
+    if (map == MAP_FAILED) return 0;
     const long page = sysconf(_SC_PAGESIZE);
     const size_t pages = ((size_t)size + (size_t)page - 1) / (size_t)page;
     unsigned char* resident = malloc(pages);
     int all = resident && mincore(map, (size_t)size, resident) == 0;
-    for (size_t i = 0; all && i < pages; ++i)
-        all = resident[i] & 1;
+    for (size_t i = 0; all && i < pages; ++i) all = resident[i] & 1;
     free(resident);
     munmap(map, (size_t)size);
     return all;
@@ -89,24 +82,19 @@ static int Cached(int fd, off_t size)
  * them, before anything is loaded: loaded page by page, as the loader would
  * do, they would cost a slow drive a seek for nearly every page. Files that
  * are cached already are skipped. */
-static void ReadStartFilesAhead(void)
-{
+static void ReadStartFilesAhead(void) {
     char path[PATH_MAX];
-    if (snprintf(path, sizeof path, "%s/" START_FILES, g_runtime) >= (int)sizeof path)
-        return;
+    if (snprintf(path, sizeof path, "%s/" START_FILES, g_runtime) >= (int)sizeof path) return;
     FILE* list = fopen(path, "re");
-    if (!list)
-        return;
+    if (!list) return;
     const size_t chunk = 1 << 20;
     char* buffer = malloc(chunk);
     char name[PATH_MAX];
     while (buffer && fgets(name, sizeof name, list)) {
         name[strcspn(name, "\n")] = '\0';
-        if (!name[0] || snprintf(path, sizeof path, "%s/%s", g_runtime, name) >= (int)sizeof path)
-            continue;
+        if (!name[0] || snprintf(path, sizeof path, "%s/%s", g_runtime, name) >= (int)sizeof path) continue;
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         struct stat st;
         if (fstat(fd, &st) == 0 && !Cached(fd, st.st_size))
             while (read(fd, buffer, chunk) > 0) {
@@ -118,8 +106,7 @@ static void ReadStartFilesAhead(void)
 }
 
 /* The path of `soname` in the runtime's fallback folder, when it is there. */
-static int FallbackPath(const char* soname, char* path, size_t size)
-{
+static int FallbackPath(const char* soname, char* path, size_t size) {
     const int n = snprintf(path, size, "%s/fallback/%s", g_runtime, soname);
     return n > 0 && (size_t)n < size && access(path, R_OK) == 0;
 }
@@ -127,8 +114,7 @@ static int FallbackPath(const char* soname, char* path, size_t size)
 /* Loads each fallback group from the host when the host has its first
  * library (and `hostAllowed`), otherwise from the disc. Returns 1 when some
  * group was taken from the host. */
-static int LoadFallbackGroups(int hostAllowed)
-{
+static int LoadFallbackGroups(int hostAllowed) {
     int fromHost = 0;
     for (const char* const* group = kFallbackGroups; *group; ++group) {
         char names[1024];
@@ -137,8 +123,7 @@ static int LoadFallbackGroups(int hostAllowed)
         char* save = NULL;
         const char* first = strtok_r(names, " ", &save);
         /* A group the disc does not carry is one the launcher does not need. */
-        if (!first || !FallbackPath(first, path, sizeof path))
-            continue;
+        if (!first || !FallbackPath(first, path, sizeof path)) continue;
         if (hostAllowed && dlopen(first, RTLD_LAZY | RTLD_LOCAL)) {
             fromHost = 1;
             continue;
@@ -146,8 +131,7 @@ static int LoadFallbackGroups(int hostAllowed)
         dlerror();
         for (const char* name = first; name; name = strtok_r(NULL, " ", &save)) {
             /* Already loaded as another library's dependency: keep that copy. */
-            if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD))
-                continue;
+            if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) continue;
             if (FallbackPath(name, path, sizeof path) && !dlopen(path, RTLD_NOW | RTLD_LOCAL))
                 fprintf(stderr, "RVTLauncher: %s\n", dlerror());
         }
@@ -158,32 +142,27 @@ static int LoadFallbackGroups(int hostAllowed)
 /* Starts this program again with every fallback library from the disc: a
  * host library was found but is too old for the launcher. Returns only when
  * that failed. */
-static void RestartWithDiscLibraries(int argc, char** argv)
-{
+static void RestartWithDiscLibraries(int argc, char** argv) {
     char** args = calloc((size_t)argc + 3, sizeof *args);
-    if (!args)
-        return;
+    if (!args) return;
     int n = 0;
     if (getauxval(AT_BASE) == 0) {
         /* We run as the dynamic loader's argument: run the loader again. */
         args[n++] = (char*)"ld.so";
         args[n++] = g_self;
         args[n++] = (char*)ALL_FALLBACK_OPTION;
-        for (int i = 1; i < argc; ++i)
-            args[n++] = argv[i];
+        for (int i = 1; i < argc; ++i) args[n++] = argv[i];
         execv("/proc/self/exe", args);
     } else {
         args[n++] = argv[0];
         args[n++] = (char*)ALL_FALLBACK_OPTION;
-        for (int i = 1; i < argc; ++i)
-            args[n++] = argv[i];
+        for (int i = 1; i < argc; ++i) args[n++] = argv[i];
         execv(g_self, args);
     }
     free(args);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int allFromDisc = argc > 1 && strcmp(argv[1], ALL_FALLBACK_OPTION) == 0;
     if (allFromDisc) {
         argv[1] = argv[0];
@@ -211,8 +190,7 @@ int main(int argc, char** argv)
     void* launcher = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (!launcher) {
         const char* why = dlerror();
-        if (fromHost)
-            RestartWithDiscLibraries(argc, argv);
+        if (fromHost) RestartWithDiscLibraries(argc, argv);
         fprintf(stderr, "RVTLauncher: %s\n", why ? why : "the launcher cannot be loaded");
         return 127;
     }

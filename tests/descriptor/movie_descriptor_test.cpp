@@ -24,9 +24,9 @@ TMovieDescriptor Load(const std::string& bytes) {
     return d;
 }
 
-const std::vector<std::string> kSixteen = {"Title", "Video\\v.avi", "front.jpg", "back.gif", "thumb.jpg", "player.exe",
-                                           "setup.exe", "3", "1", "0", "90 min", "English", "128", "Someone",
-                                           "3 of 5", "desc.txt"};
+const std::vector<std::string> kSixteen = {
+    "Title", "Video\\v.avi", "front.jpg", "back.gif", "thumb.jpg", "player.exe", "setup.exe", "3", "1",
+    "0",     "90 min",       "English",   "128",      "Someone",   "3 of 5",     "desc.txt"};
 
 TEST(LoadMovieDescriptor, SixteenLinesInFileOrder) {
     const auto d = Load(Lines(kSixteen));
@@ -57,7 +57,8 @@ TEST(LoadMovieDescriptor, ShapesOfFile) {
 
     // A 0x1A inside line 5 ends the text there.
     auto withSub = kSixteen;
-    withSub[4] = "thu\x1A" "mb.jpg";
+    withSub[4] = "thu\x1A"
+                 "mb.jpg";
     d = Load(Lines(withSub));
     EXPECT_EQ(d.BackCover, "back.gif");
     EXPECT_EQ(d.Thumbnail, "thu");
@@ -177,7 +178,7 @@ TEST(WriteEditorDescriptor, BothReadersGetBackWhatWasWritten) {
     int i = 0;
     for (const auto& line : kDescriptorLines) {
         if (auto text = std::get_if<std::string TMovieDescriptor::*>(&line.field)) {
-            d.**text = "v" + std::to_string(i) + " \t\xe4\x01";
+            d.** text = "v" + std::to_string(i) + " \t\xe4\x01";
         }
         ++i;
     }

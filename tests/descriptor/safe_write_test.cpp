@@ -24,7 +24,9 @@ struct FailingOps : FileOps {
     int err = 0;
     int writes = 0;
     int failOnWrite = 1;
-    int Open(const char* p, int f, unsigned m) override { return step == kOpen ? (errno = err, -1) : FileOps::Open(p, f, m); }
+    int Open(const char* p, int f, unsigned m) override {
+        return step == kOpen ? (errno = err, -1) : FileOps::Open(p, f, m);
+    }
     long Write(int fd, const void* d, std::size_t n) override {
         if (step == kWrite && ++writes >= failOnWrite) return errno = err, -1;
         return FileOps::Write(fd, d, n);
@@ -34,7 +36,9 @@ struct FailingOps : FileOps {
         const int r = FileOps::Close(fd);  // the descriptor goes either way
         return step == kClose ? (errno = err, -1) : r;
     }
-    int Rename(const char* a, const char* b) override { return step == kRename ? (errno = err, -1) : FileOps::Rename(a, b); }
+    int Rename(const char* a, const char* b) override {
+        return step == kRename ? (errno = err, -1) : FileOps::Rename(a, b);
+    }
 };
 
 void WriteDescriptor(const std::string& path, FileOps& ops, std::size_t bigLine = 0) {
@@ -51,10 +55,10 @@ TEST(SafeWrite, FailureAtAnyStepKeepsTheEarlierFileAndLeavesNoTemporary) {
         int err;
         int code;
     };
-    for (const auto& c : {C{FailingOps::kOpen, ENOSPC, 112}, C{FailingOps::kWrite, ENOSPC, 112},
-                          C{FailingOps::kWrite, EDQUOT, 112}, C{FailingOps::kWrite, EIO, EIO},
-                          C{FailingOps::kFsync, EIO, EIO}, C{FailingOps::kClose, ENOSPC, 112},
-                          C{FailingOps::kRename, EACCES, 5}, C{FailingOps::kRename, EBUSY, EBUSY}}) {
+    for (const auto& c :
+         {C{FailingOps::kOpen, ENOSPC, 112}, C{FailingOps::kWrite, ENOSPC, 112}, C{FailingOps::kWrite, EDQUOT, 112},
+          C{FailingOps::kWrite, EIO, EIO}, C{FailingOps::kFsync, EIO, EIO}, C{FailingOps::kClose, ENOSPC, 112},
+          C{FailingOps::kRename, EACCES, 5}, C{FailingOps::kRename, EBUSY, EBUSY}}) {
         TempDir dir;
         WriteBytes(dir / "rvt.ini", kOld);
         FailingOps ops;
@@ -135,8 +139,8 @@ TEST(SafeWrite, RefusedTargets) {
         std::string path;
         int code;
     };
-    for (const auto& c : {C{dir / "folder", 5}, C{dir / "missing/rvt.ini", 3}, C{dir / "fifo.ini", 5},
-                          C{dir / "null.ini", 5}}) {
+    for (const auto& c :
+         {C{dir / "folder", 5}, C{dir / "missing/rvt.ini", 3}, C{dir / "fifo.ini", 5}, C{dir / "null.ini", 5}}) {
         try {
             SaveEditorDescriptor(c.path, FreshEditorDescriptor());
             ADD_FAILURE() << c.path;

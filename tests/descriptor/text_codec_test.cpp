@@ -6,12 +6,12 @@ using namespace rvt;
 
 TEST(TextCodec, DisplayDecoding) {
     EXPECT_EQ(DecodeForDisplay("plain"), "plain");
-    EXPECT_EQ(DecodeForDisplay("K\xC3\xA4se"), "K\xC3\xA4se");                 // valid UTF-8 stays
-    EXPECT_EQ(DecodeForDisplay("K\xE4se"), "K\xC3\xA4se");                     // 1252 a-umlaut
-    EXPECT_EQ(DecodeForDisplay("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");           // euro, Y-diaeresis
-    EXPECT_EQ(DecodeForDisplay("\x81"), "\xC2\x81");                            // undefined byte kept as C1
+    EXPECT_EQ(DecodeForDisplay("K\xC3\xA4se"), "K\xC3\xA4se");                    // valid UTF-8 stays
+    EXPECT_EQ(DecodeForDisplay("K\xE4se"), "K\xC3\xA4se");                        // 1252 a-umlaut
+    EXPECT_EQ(DecodeForDisplay("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");              // euro, Y-diaeresis
+    EXPECT_EQ(DecodeForDisplay("\x81"), "\xC2\x81");                              // undefined byte kept as C1
     EXPECT_EQ(DecodeForDisplay("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC");  // surrogate: not UTF-8
-    EXPECT_EQ(DecodeForDisplay("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");            // overlong: not UTF-8
+    EXPECT_EQ(DecodeForDisplay("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");              // overlong: not UTF-8
 }
 
 TEST(TextCodec, Cp1252RoundTripOfEveryByte) {

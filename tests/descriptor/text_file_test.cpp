@@ -39,23 +39,27 @@ class TextLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TextLines, SplitAsDesigned) { EXPECT_EQ(AllLines(GetParam().bytes), GetParam().lines); }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEnds, TextLines,
-    ::testing::Values(
-        LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        LineCase{"NoFinalEnd", "a\r\nb", {"a", "b"}},
-        LineCase{"FinalEmptyLine", "a\r\nb\r\n\r\n", {"a", "b", ""}},
-        LineCase{"CrAlone", "a\r\rb", {"a", "", "b"}},
-        LineCase{"LfOnlyIsOneLine", "a\nb\nc\n", {"a\nb\nc\n"}},
-        LineCase{"LfCrIsLfThenEnd", "a\n\r\nb", {"a\n", "b"}},
-        LineCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-        LineCase{"EmptyFile", "", {""}},
-        LineCase{"SubEndsText", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
-        LineCase{"SubAtLineStart", "a\r\n\x1A" "b", {"a"}},
-        LineCase{"SubAfterCrBeforeLf", "a\r\x1A\nb", {"a"}},
-        LineCase{"NulTabAndHighBytes", "x\0\t\xff\x80y\r\n"s, {"x\0\t\xff\x80y"s}},
-        LineCase{"BlanksKept", "  a  \r\n\t\r\n", {"  a  ", "\t"}}),
-    ParamName<LineCase>);
+INSTANTIATE_TEST_SUITE_P(LineEnds, TextLines,
+                         ::testing::Values(LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                                           LineCase{"NoFinalEnd", "a\r\nb", {"a", "b"}},
+                                           LineCase{"FinalEmptyLine", "a\r\nb\r\n\r\n", {"a", "b", ""}},
+                                           LineCase{"CrAlone", "a\r\rb", {"a", "", "b"}},
+                                           LineCase{"LfOnlyIsOneLine", "a\nb\nc\n", {"a\nb\nc\n"}},
+                                           LineCase{"LfCrIsLfThenEnd", "a\n\r\nb", {"a\n", "b"}},
+                                           LineCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+                                           LineCase{"EmptyFile", "", {""}},
+                                           LineCase{"SubEndsText",
+                                                    "a\r\nb\x1A"
+                                                    "c\r\nd\r\n",
+                                                    {"a", "b"}},
+                                           LineCase{"SubAtLineStart",
+                                                    "a\r\n\x1A"
+                                                    "b",
+                                                    {"a"}},
+                                           LineCase{"SubAfterCrBeforeLf", "a\r\x1A\nb", {"a"}},
+                                           LineCase{"NulTabAndHighBytes", "x\0\t\xff\x80y\r\n"s, {"x\0\t\xff\x80y"s}},
+                                           LineCase{"BlanksKept", "  a  \r\n\t\r\n", {"  a  ", "\t"}}),
+                         ParamName<LineCase>);
 
 TEST(TextReader, EndOfFileReadsEmptyTextsWithoutError) {
     auto f = TextReader::FromBuffer("only\r\n");
@@ -105,36 +109,21 @@ TEST_P(NumberLines, ConvertOrFail106) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, NumberLines,
     ::testing::Values(
-        NumberCase{"Plain", "3", true, 3},
-        NumberCase{"BlanksAround", " \t3 \t", true, 3},
-        NumberCase{"TrailingText", "3 h and more", true, 3},
-        NumberCase{"Plus", "+3", true, 3},
-        NumberCase{"Minus", "-3", true, -3},
-        NumberCase{"LeadingZeros", "0003", true, 3},
-        NumberCase{"Hex0x", "0x3", true, 3},
-        NumberCase{"Hex0X", "0X1f", true, 31},
-        NumberCase{"HexX", "x10", true, 16},
-        NumberCase{"HexBigX", "X10", true, 16},
-        NumberCase{"HexDollar", "$1", true, 1},
-        NumberCase{"HexAllOnes", "$FFFFFFFF", true, -1},
-        NumberCase{"HexLowerDigits", "$7fffffff", true, INT32_MAX},
+        NumberCase{"Plain", "3", true, 3}, NumberCase{"BlanksAround", " \t3 \t", true, 3},
+        NumberCase{"TrailingText", "3 h and more", true, 3}, NumberCase{"Plus", "+3", true, 3},
+        NumberCase{"Minus", "-3", true, -3}, NumberCase{"LeadingZeros", "0003", true, 3},
+        NumberCase{"Hex0x", "0x3", true, 3}, NumberCase{"Hex0X", "0X1f", true, 31}, NumberCase{"HexX", "x10", true, 16},
+        NumberCase{"HexBigX", "X10", true, 16}, NumberCase{"HexDollar", "$1", true, 1},
+        NumberCase{"HexAllOnes", "$FFFFFFFF", true, -1}, NumberCase{"HexLowerDigits", "$7fffffff", true, INT32_MAX},
         NumberCase{"HexLeadingZerosDropped", "$000000000001", true, 1},
-        NumberCase{"Min", "-2147483648", true, INT32_MIN},
-        NumberCase{"Max", "2147483647", true, INT32_MAX},
-        NumberCase{"AboveMax", "2147483648", false, 0},
-        NumberCase{"BelowMin", "-2147483649", false, 0},
-        NumberCase{"HexNineDigits", "$100000000", false, 0},
-        NumberCase{"Point", "3.0", false, 0},
-        NumberCase{"Word", "three", false, 0},
-        NumberCase{"LoneMinus", "-", false, 0},
-        NumberCase{"LonePlus", "+", false, 0},
-        NumberCase{"LoneDollar", "$", false, 0},
-        NumberCase{"Lone0x", "0x", false, 0},
-        NumberCase{"SignBeforeHex", "-$1", false, 0},
-        NumberCase{"BadHexDigit", "$1G", false, 0},
-        NumberCase{"DigitThenLetter", "12a", false, 0},
-        NumberCase{"TwoSigns", "+-1", false, 0},
-        NumberCase{"Token32BytesKept", std::string(31, '0') + "7", true, 7},
+        NumberCase{"Min", "-2147483648", true, INT32_MIN}, NumberCase{"Max", "2147483647", true, INT32_MAX},
+        NumberCase{"AboveMax", "2147483648", false, 0}, NumberCase{"BelowMin", "-2147483649", false, 0},
+        NumberCase{"HexNineDigits", "$100000000", false, 0}, NumberCase{"Point", "3.0", false, 0},
+        NumberCase{"Word", "three", false, 0}, NumberCase{"LoneMinus", "-", false, 0},
+        NumberCase{"LonePlus", "+", false, 0}, NumberCase{"LoneDollar", "$", false, 0},
+        NumberCase{"Lone0x", "0x", false, 0}, NumberCase{"SignBeforeHex", "-$1", false, 0},
+        NumberCase{"BadHexDigit", "$1G", false, 0}, NumberCase{"DigitThenLetter", "12a", false, 0},
+        NumberCase{"TwoSigns", "+-1", false, 0}, NumberCase{"Token32BytesKept", std::string(31, '0') + "7", true, 7},
         NumberCase{"TokenCutAt32", std::string(32, '0') + "7", true, 0},
         NumberCase{"TokenCutAt32Invalid", std::string(31, '0') + "7x", true, 7},
         NumberCase{"LongInvalid", std::string(40, 'z'), false, 0}),
@@ -147,14 +136,17 @@ TEST(ReadNumberLine, BlankLinesAreSkippedAcrossLineEnds) {
 }
 
 TEST(ReadNumberLine, EndOfTextGivesZero) {
-    for (const std::string& bytes : {""s, "   \r\n\r\n"s, " \x1A" "5\r\n"s}) {
+    for (const std::string& bytes : {""s, "   \r\n\r\n"s,
+                                     " \x1A"
+                                     "5\r\n"s}) {
         auto f = TextReader::FromBuffer(bytes);
         EXPECT_EQ(f.ReadNumberLine(), 0) << bytes;
     }
 }
 
 TEST(ReadNumberLine, SubEndsTheToken) {
-    auto f = TextReader::FromBuffer("12\x1A" "34\r\n");
+    auto f = TextReader::FromBuffer("12\x1A"
+                                    "34\r\n");
     EXPECT_EQ(f.ReadNumberLine(), 12);
     EXPECT_TRUE(f.AtEndOfText());
     EXPECT_EQ(f.ReadTextLine(), "");
@@ -208,12 +200,9 @@ TEST(TextReader, OpenFailuresCarryCodes) {
         int code;
         const char* text;
     };
-    for (const auto& c : {C{dir / "missing.ini", 2, "File not found"},
-                          C{dir / "nofolder/rvt.ini", 3, "Path not found"},
-                          C{dir / "file/rvt.ini", 3, "Path not found"},
-                          C{dir / "folder", 5, "File access denied"},
-                          C{dir / "fifo.ini", 5, "File access denied"},
-                          C{dir / "zero.ini", 5, "File access denied"},
+    for (const auto& c : {C{dir / "missing.ini", 2, "File not found"}, C{dir / "nofolder/rvt.ini", 3, "Path not found"},
+                          C{dir / "file/rvt.ini", 3, "Path not found"}, C{dir / "folder", 5, "File access denied"},
+                          C{dir / "fifo.ini", 5, "File access denied"}, C{dir / "zero.ini", 5, "File access denied"},
                           C{dir / "null.ini", 5, "File access denied"}}) {
         try {
             TextReader::OpenForReading(c.path);

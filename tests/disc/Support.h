@@ -31,8 +31,8 @@ struct RunResult {
 };
 
 inline RunResult RunProgram(const QString& program, const QStringList& args,
-                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                      const QString& cwd = {}, int timeoutMs = 120000) {
+                            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                            const QString& cwd = {}, int timeoutMs = 120000) {
     QProcess p;
     p.setProcessEnvironment(env);
     if (!cwd.isEmpty()) p.setWorkingDirectory(cwd);
@@ -71,8 +71,22 @@ inline std::string Gif(QSize size = {60, 80}) {
 
 // The sixteen lines of the good disc's descriptor.
 inline std::vector<std::string> GoodLines() {
-    return {"Test Movie", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "",
-            "Codec\\setup.exe", "1", "1", "0", "1:30:00", "English", "128 kbit/s", "Someone", "1 of 1", "info.txt"};
+    return {"Test Movie",
+            "Video\\movie.avi",
+            "Covers\\front.jpg",
+            "Covers\\back.gif",
+            "thumb.jpg",
+            "",
+            "Codec\\setup.exe",
+            "1",
+            "1",
+            "0",
+            "1:30:00",
+            "English",
+            "128 kbit/s",
+            "Someone",
+            "1 of 1",
+            "info.txt"};
 }
 
 inline void WriteDescriptor(const fs::path& disc, const std::vector<std::string>& lines) {

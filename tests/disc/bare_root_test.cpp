@@ -19,7 +19,7 @@ class BareRoot : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const RunResult made = RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral(RVT_MAKE_BARE_ROOT), Q(kRoot)},
-                                    QProcessEnvironment::systemEnvironment(), {}, 15 * 60 * 1000);
+                                          QProcessEnvironment::systemEnvironment(), {}, 15 * 60 * 1000);
         if (made.status == 77)
             skipReason_ = made.out + made.err;
         else if (made.status != 0)
@@ -38,7 +38,8 @@ TEST_F(BareRoot, SampleDiscStartsWithItsOwnFonts) {
     ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
     TempDir work;
     const fs::path disc = work.path / "disc";
-    const RunResult built = RunProgram(QStringLiteral(RVT_DISC_TOOL), {"build", QStringLiteral(RVT_SAMPLE_DISC_DIR), Q(disc)});
+    const RunResult built =
+        RunProgram(QStringLiteral(RVT_DISC_TOOL), {"build", QStringLiteral(RVT_SAMPLE_DISC_DIR), Q(disc)});
     ASSERT_EQ(built.status, 0) << built.err;
     MakeReadOnly(disc);
 

@@ -15,7 +15,9 @@ const fs::path kRuntime = RVT_DISC_RUNTIME;
 
 RunResult Tool(const QStringList& args) { return RunProgram(QStringLiteral(RVT_DISC_TOOL), args); }
 
-RunResult Xorriso(const QStringList& args) { return RunProgram(QStringLiteral(RVT_XORRISO), QStringList{"-no_rc"} + args); }
+RunResult Xorriso(const QStringList& args) {
+    return RunProgram(QStringLiteral(RVT_XORRISO), QStringList{"-no_rc"} + args);
+}
 
 // Relative path -> content digest and mode, of the files only.
 std::map<std::string, std::string> Files(const fs::path& dir) {
@@ -101,7 +103,9 @@ std::map<std::string, std::string> IsoTree(const fs::path& iso, const QString& r
     static const QRegularExpression line(R"(^(\S+)\s+\d+\s+(\S+)\s+(\S+)\s+\d+\s+.*'(/.*)'$)");
     for (const QString& l : QString::fromStdString(run.out).split('\n')) {
         const auto m = line.match(l);
-        if (m.hasMatch()) tree[m.captured(4).toStdString()] = (m.captured(1) + " " + m.captured(2) + " " + m.captured(3)).toStdString();
+        if (m.hasMatch())
+            tree[m.captured(4).toStdString()] =
+                (m.captured(1) + " " + m.captured(2) + " " + m.captured(3)).toStdString();
     }
     return tree;
 }
@@ -116,7 +120,8 @@ TEST(DiscBuild, SampleDiscImage) {
 
     // Rock Ridge and Joliet, the volume named after the title.
     run = Xorriso({"-report_about", "ALL", "-indev", Q(iso), "-toc", "-pvd_info"});
-    EXPECT_TRUE(QString::fromStdString(run.out + run.err).contains(QRegularExpression("ISO offers\\s*: Rock_Ridge Joliet")))
+    EXPECT_TRUE(
+        QString::fromStdString(run.out + run.err).contains(QRegularExpression("ISO offers\\s*: Rock_Ridge Joliet")))
         << run.out << run.err;
     EXPECT_NE(run.out.find("Volume Id    : THE_LIGHTHOUSE_KEEPER"), std::string::npos) << run.out;
 
@@ -144,7 +149,8 @@ TEST(DiscBuild, CompressedImageReadsBackTheSame) {
     TempDir work;
     // A part of the runtime keeps the compression quick.
     const fs::path runtime = work.path / "runtime";
-    for (const char* part : {"RVTLauncher", "autorun.sh", ".rvt/lib/libRVTLauncher.so", ".rvt/lib/libQt6Widgets.so.6"}) {
+    for (const char* part :
+         {"RVTLauncher", "autorun.sh", ".rvt/lib/libRVTLauncher.so", ".rvt/lib/libQt6Widgets.so.6"}) {
         fs::create_directories((runtime / part).parent_path());
         fs::copy_file(kRuntime / part, runtime / part);
     }

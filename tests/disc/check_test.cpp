@@ -88,8 +88,7 @@ TEST(DiscCheck, FindsWhatTheLauncherStumblesOn) {
          "thumb.jpg", "decodes only partly"},
         {"back cover not a GIF", [](const fs::path& d) { WriteBytes((d / "Covers/back.gif").string(), "GIF89a?"); },
          "Covers\\back.gif", "Invalid GIF image"},
-        {"description missing", [](const fs::path& d) { fs::remove(d / "info.txt"); }, "info.txt",
-         "no description"},
+        {"description missing", [](const fs::path& d) { fs::remove(d / "info.txt"); }, "info.txt", "no description"},
         {"other player missing",
          [](const fs::path& d) {
              auto lines = GoodLines();
@@ -184,9 +183,16 @@ TEST(DiscCheck, WrongUsageExitsWithTwo) {
     TempDir work;
     WriteBytes(work / "file", "x");
     const std::vector<QStringList> wrong = {
-        {}, {"inspect", "x"}, {"check"}, {"check", "a", "b"}, {"check", "--bogus", Q(work.path)},
-        {"check", Q(work / "file")}, {"check", Q(work / "missing")}, {"build", Q(work.path)},
-        {"build", "--zisofs", Q(work.path), Q(work / "out")}, {"build", Q(work.path), "--iso"},
+        {},
+        {"inspect", "x"},
+        {"check"},
+        {"check", "a", "b"},
+        {"check", "--bogus", Q(work.path)},
+        {"check", Q(work / "file")},
+        {"check", Q(work / "missing")},
+        {"build", Q(work.path)},
+        {"build", "--zisofs", Q(work.path), Q(work / "out")},
+        {"build", Q(work.path), "--iso"},
         {"check", "--force", Q(work.path)},
     };
     for (const QStringList& args : wrong) {

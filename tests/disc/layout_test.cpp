@@ -50,7 +50,8 @@ bool IsBase(const std::string& name) {
 std::set<std::string> FallbackNames() {
     std::set<std::string> names;
     for (const char* group : kFallbackGroups)
-        for (const QString& n : QString::fromLatin1(group).split(' ', Qt::SkipEmptyParts)) names.insert(n.toStdString());
+        for (const QString& n : QString::fromLatin1(group).split(' ', Qt::SkipEmptyParts))
+            names.insert(n.toStdString());
     return names;
 }
 
@@ -71,7 +72,9 @@ TEST(DiscRuntime, LibrariesFitAnyDisc) {
     for (const auto& e : fs::recursive_directory_iterator(kRuntime / ".rvt")) {
         EXPECT_FALSE(e.is_symlink()) << e.path() << ": discs may hold no links";
         const std::string head = e.is_regular_file() ? ReadBytes(e.path().string()).substr(0, 4) : "";
-        if (head == "\x7F" "ELF") elves.push_back(e.path());
+        if (head == "\x7F"
+                    "ELF")
+            elves.push_back(e.path());
     }
     for (const fs::path& file : elves) {
         SCOPED_TRACE(file.string());
@@ -81,11 +84,14 @@ TEST(DiscRuntime, LibrariesFitAnyDisc) {
         EXPECT_FALSE(elf.debugInfo);
         EXPECT_FALSE(elf.rpath);
         if (file.filename() == "RVTLauncher") {
-            EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"}) << "the start program needs more than the C library";
+            EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"})
+                << "the start program needs more than the C library";
             EXPECT_EQ(elf.runpath, "");
             continue;
         }
-        EXPECT_EQ(elf.runpath, folder == "lib" ? "$ORIGIN" : inFallback ? "$ORIGIN:$ORIGIN/../lib" : "$ORIGIN/../../lib");
+        EXPECT_EQ(elf.runpath, folder == "lib" ? "$ORIGIN"
+                               : inFallback    ? "$ORIGIN:$ORIGIN/../lib"
+                                               : "$ORIGIN/../../lib");
         if (!elf.soname.empty()) EXPECT_EQ(file.filename().string(), elf.soname);
         if (folder == "lib" || inFallback) {
             EXPECT_FALSE(IsBase(file.filename().string())) << "a base library is bundled";
@@ -93,7 +99,8 @@ TEST(DiscRuntime, LibrariesFitAnyDisc) {
                 << "a fallback library is loaded unconditionally";
         }
         for (const std::string& need : elf.needed) {
-            const bool found = IsBase(need) || lib.count(need) || (fallback.count(need) && (inFallback || fallbackSet.count(need)));
+            const bool found =
+                IsBase(need) || lib.count(need) || (fallback.count(need) && (inFallback || fallbackSet.count(need)));
             EXPECT_TRUE(found) << "needs " << need;
         }
     }

@@ -36,8 +36,8 @@ std::map<std::string, std::string> EnvironmentFile(const fs::path& file) {
 // PWD, and GIO names the desktop file it launched.
 void ExpectSameEnvironment(const std::map<std::string, std::string>& child, const QProcessEnvironment& given,
                            const char* who) {
-    static const std::set<std::string> added = {"PWD", "OLDPWD", "SHLVL", "_", "GIO_LAUNCHED_DESKTOP_FILE",
-                                                "GIO_LAUNCHED_DESKTOP_FILE_PID"};
+    static const std::set<std::string> added = {
+        "PWD", "OLDPWD", "SHLVL", "_", "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID"};
     for (const auto& [key, value] : child)
         if (!added.count(key))
             EXPECT_EQ(given.value(Q(key), QStringLiteral("<unset>")).toStdString(), value) << who << ": " << key;
@@ -136,7 +136,8 @@ TEST(DiscStart, ReadOnlyDiscWithoutExecuteBitsOnThisMachine) {
     const std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
     EXPECT_NE(exe.find("ld-linux"), std::string::npos) << exe;
     EXPECT_EQ(MappedEndingIn(mapped, "libQt6Core.so.6"), (disc / ".rvt/lib/libQt6Core.so.6").string());
-    EXPECT_EQ(MappedEndingIn(mapped, "ComicNeue-BoldItalic.otf"), (disc / ".rvt/fonts/ComicNeue-BoldItalic.otf").string());
+    EXPECT_EQ(MappedEndingIn(mapped, "ComicNeue-BoldItalic.otf"),
+              (disc / ".rvt/fonts/ComicNeue-BoldItalic.otf").string());
     const std::string glib = MappedEndingIn(mapped, "libglib-2.0.so.0");
     EXPECT_EQ(glib.rfind(disc.string(), 0), std::string::npos) << "the host has GLib, yet the disc's was loaded";
 

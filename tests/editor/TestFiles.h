@@ -20,9 +20,9 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
 }
 
 // The file a fresh editor saves.
-inline const std::string kFreshFile = Lines({"Moviename", "Video\\movie.avi", "", "", "", "",
-                                             "Codec\\Kelpa311alpha.exe", "1", "1", "0", "", "",
-                                             "Select Bitrate", "", "1 of 1", ""});
+inline const std::string kFreshFile =
+    Lines({"Moviename", "Video\\movie.avi", "", "", "", "", "Codec\\Kelpa311alpha.exe", "1", "1", "0", "", "",
+           "Select Bitrate", "", "1 of 1", ""});
 
 // A descriptor in the editor's own form, with the given lines 8 to 10 and 15.
 inline std::string Descriptor(const std::string& kind, const std::string& full, const std::string& info = "0",

@@ -38,10 +38,10 @@ std::vector<std::string> SessionEnvironment(const std::string& display, const st
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        static const char* const dropped[] = {"DISPLAY",         "WAYLAND_DISPLAY", "XAUTHORITY",
-                                              "HOME",            "TMPDIR",          "DBUS_SESSION_BUS_ADDRESS",
-                                              "SESSION_MANAGER", "DESKTOP_SESSION", "QT_QPA_PLATFORM",
-                                              "QT_QPA_PLATFORMTHEME"};
+        static const char* const dropped[] = {
+            "DISPLAY",         "WAYLAND_DISPLAY",          "XAUTHORITY",      "HOME",
+            "TMPDIR",          "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "DESKTOP_SESSION",
+            "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME"};
         bool drop = name.rfind("XDG_", 0) == 0;
         for (const char* d : dropped) drop = drop || name == d;
         if (!drop) env.push_back(entry);
@@ -253,9 +253,7 @@ struct XSession::Impl {
 
     KeyCode Code(KeySym sym) { return XKeysymToKeycode(dpy, sym); }
 
-    void Press(KeySym sym, bool down) {
-        XTestFakeKeyEvent(dpy, Code(sym), down ? True : False, CurrentTime);
-    }
+    void Press(KeySym sym, bool down) { XTestFakeKeyEvent(dpy, Code(sym), down ? True : False, CurrentTime); }
 };
 
 XSession::XSession(const std::string& home) : d_(std::make_unique<Impl>()) {
@@ -402,8 +400,8 @@ std::string XSession::Describe(XWindow id) {
     std::ostringstream os;
     for (const ClientWindow& w : Windows()) {
         if (w.id != id) continue;
-        os << "\"" << w.title << "\" viewable " << w.viewable << " managed " << w.managed << " focused "
-           << Focused(id) << " painted " << Painted(id) << " answers " << Settled(id, 2s);
+        os << "\"" << w.title << "\" viewable " << w.viewable << " managed " << w.managed << " focused " << Focused(id)
+           << " painted " << Painted(id) << " answers " << Settled(id, 2s);
         return os.str();
     }
     return "no such window";

@@ -69,7 +69,7 @@ public:
 
     // Input through XTest, as a user's.
     void Click(XWindow w, int x, int y);       // left button, window coordinates
-    void ClickTitleBar(XWindow w);              // on the frame above the window
+    void ClickTitleBar(XWindow w);             // on the frame above the window
     void Key(const std::string& combination);  // "Return", "ctrl+a", "alt+F4"
     void Type(const std::string& text);        // printable ASCII
     // Asks the window manager to close `w`, as its close command does.

@@ -152,7 +152,7 @@ TEST(EditorDocument, EachLineIsInBeforeItIsShownAndNotBefore) {
     doc.Open(QString::fromStdString(dir / "in.ini"));
     ASSERT_EQ(view.lines.size(), 16u);
     EXPECT_EQ(view.titleWhenShown[0], "Title");
-    EXPECT_EQ(view.directorWhenShown[12], "");   // shown line 13: line 14 not read yet
+    EXPECT_EQ(view.directorWhenShown[12], "");  // shown line 13: line 14 not read yet
     EXPECT_EQ(view.directorWhenShown[13], "Director X");
 }
 
@@ -227,8 +227,10 @@ TEST(EditorDocument, AFailedOpenLeavesTheEarlierFileTheTargetOfSave) {
 TEST(EditorDocument, SaveTakesTheViewsTextsAndKeepsTheBytesOfTheRest) {
     TempDir dir;
     // A Windows-1252 title and a UTF-8 language line.
-    const std::string file = Lines({"Caf\xE9", "", "", "", "", "", "C", "1", "1", "0", "", "Fran\xC3\xA7" "ais", "",
-                                    "", "1 of 1", ""});
+    const std::string file = Lines({"Caf\xE9", "", "", "", "", "", "C", "1", "1", "0", "",
+                                    "Fran\xC3\xA7"
+                                    "ais",
+                                    "", "", "1 of 1", ""});
     WriteBytes(dir / "in.ini", file);
     EditorDocument doc;
     RecordingView view(doc);
@@ -238,7 +240,8 @@ TEST(EditorDocument, SaveTakesTheViewsTextsAndKeepsTheBytesOfTheRest) {
     const std::string saved = ReadBytes(dir / "in.ini");
     EXPECT_EQ(LineOf(saved, 1), "Caf\xE9");
     EXPECT_EQ(LineOf(saved, 2), "Zo\xEB");
-    EXPECT_EQ(LineOf(saved, 12), "Fran\xC3\xA7" "ais");
+    EXPECT_EQ(LineOf(saved, 12), "Fran\xC3\xA7"
+                                 "ais");
     EXPECT_EQ(LineOf(saved, 15), "1 of 4");
 }
 

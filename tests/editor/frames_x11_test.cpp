@@ -44,10 +44,14 @@ TEST(EditorFrames, EachWindowAsksForItsDesignedFrame) {
             MotifHints expected;
         } cases[] = {
             // A fixed border with system menu and minimise, no maximise.
-            {"main", &program.form1, [&] { program.form1.show(); },
+            {"main",
+             &program.form1,
+             [&] { program.form1.show(); },
              {kBoth, kFuncMove | kFuncMinimize | kFuncClose, kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize}},
             // A fixed border with a close box only.
-            {"movie information", &program.form3, [&] { program.form1.BitBtn12->click(); },
+            {"movie information",
+             &program.form3,
+             [&] { program.form1.BitBtn12->click(); },
              {kBoth, kFuncMove | kFuncClose, kDecorBorder | kDecorTitle}},
             // No border and no title bar.
             {"about", &program.form2, [&] { program.form1.BitBtn6->click(); }, {kBoth, 0, 0}},

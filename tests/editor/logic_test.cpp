@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/media/disc", "/media/disc", Below, "media\\disc"},
         // Started in the root: every file lies inside.
         PathCase{"/", "/Video/movie.avi", Below, "Video\\movie.avi"},
-        PathCase{"/", "/Codec/setup.exe", Whole, "Codec\\setup.exe"},
-        PathCase{"/", "/movie.avi", Below, "movie.avi"},
+        PathCase{"/", "/Codec/setup.exe", Whole, "Codec\\setup.exe"}, PathCase{"/", "/movie.avi", Below, "movie.avi"},
         // Non-ASCII names compare as bytes.
         PathCase{"/home/ren\xC3\xA9", "/home/ren\xC3\xA9/f\xC3\xBCr.txt", Below, "f\xC3\xBCr.txt"}));
 
@@ -68,9 +67,20 @@ TEST(StartDir, KeepsNoTrailingSlashButTheRoot) {
 
 TEST(StrToInt, AcceptsTheDesignedForms) {
     const std::pair<const char*, std::int32_t> good[] = {
-        {"3", 3},   {"  3", 3},       {"+3", 3},          {"-3", -3},           {"007", 7},
-        {"$A", 10}, {"x10", 16},      {"X1f", 31},        {"0x10", 16},         {"0XfF", 255},
-        {"-$10", -16}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"$FFFFFFFF", -1},
+        {"3", 3},
+        {"  3", 3},
+        {"+3", 3},
+        {"-3", -3},
+        {"007", 7},
+        {"$A", 10},
+        {"x10", 16},
+        {"X1f", 31},
+        {"0x10", 16},
+        {"0XfF", 255},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"$FFFFFFFF", -1},
     };
     for (const auto& [text, value] : good) {
         EXPECT_EQ(TryStrToInt(text), value) << text;
@@ -78,8 +88,8 @@ TEST(StrToInt, AcceptsTheDesignedForms) {
 }
 
 TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"", " ", "3 ", "3x", "1.0", "abc", "-", "$", "x", "0x", "2147483648", "-2147483649",
-                         "$100000000", "+-3", "\xC2\xB3"};
+    const char* bad[] = {"",  " ",  "3 ",         "3x",          "1.0",        "abc", "-",       "$",
+                         "x", "0x", "2147483648", "-2147483649", "$100000000", "+-3", "\xC2\xB3"};
     for (const char* text : bad) {
         EXPECT_FALSE(TryStrToInt(text).has_value()) << text;
     }
@@ -104,9 +114,9 @@ TEST(InfoDisabledLine, CheckedExactlyWhenTheLauncherReadsOne) {
 
 TEST(DiscLine, SplitsAroundTheFirstOfOrTakesBytesOneAndSix) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"3 of 5", "3", "5"},   {"10 of 12", "10", "12"}, {"a of b of c", "a", "b of c"},
-        {" of ", "", ""},       {"3of5", "3", ""},        {"", "", ""},
-        {"3 xx 5", "3", "5"},   {"9 of 2", "9", "2"},     {"1 of ", "1", ""},
+        {"3 of 5", "3", "5"}, {"10 of 12", "10", "12"}, {"a of b of c", "a", "b of c"},
+        {" of ", "", ""},     {"3of5", "3", ""},        {"", "", ""},
+        {"3 xx 5", "3", "5"}, {"9 of 2", "9", "2"},     {"1 of ", "1", ""},
     };
     for (const auto& [line, number, count] : cases) {
         const auto [n, c] = SplitDiscLine(line);

@@ -65,50 +65,50 @@ TEST_F(EditorTest, MainWindowControlsStandAtTheirDesignedPlaces) {
     EXPECT_TRUE(f1().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(f1().palette().color(QPalette::Window), QColor(Qt::black));
     ExpectLayout(&f1(), {
-        {"ToolBar1", "Form1", {0, 0, 457, 29}, nullptr},
-        {"ToolButton3", "ToolBar1", {0, 2, 7, 23}, nullptr},
-        {"BitBtn5", "ToolBar1", {7, 2, 24, 23}, ""},
-        {"ToolButton1", "ToolBar1", {31, 2, 9, 23}, nullptr},
-        {"BitBtn4", "ToolBar1", {40, 2, 25, 23}, ""},
-        {"ToolButton2", "ToolBar1", {65, 2, 22, 23}, nullptr},
-        {"BitBtn6", "ToolBar1", {87, 2, 75, 23}, "&About"},
-        {"Image1", "Form1", {0, 29, 457, 397}, nullptr},
-        {"Bevel1", "Form1", {0, 32, 457, 2}, nullptr},
-        {"GroupBox1", "Form1", {8, 40, 233, 113}, "Movie preferences"},
-        {"Label6", "GroupBox1", {16, 32, 29, 16}, "Titel:"},
-        {"Edit1", "GroupBox1", {72, 24, 137, 24}, "Moviename"},
-        {"BitBtn12", "GroupBox1", {72, 48, 137, 16}, "Movie Informations"},
-        {"Label1", "GroupBox1", {16, 80, 56, 16}, "Videofile:"},
-        {"Edit2", "GroupBox1", {72, 72, 137, 24}, "Video\\movie.avi"},
-        {"BitBtn2", "GroupBox1", {208, 72, 17, 25}, "..."},
-        {"GroupBox2", "Form1", {8, 160, 233, 145}, "Covers"},
-        {"Label3", "GroupBox2", {16, 32, 70, 16}, "Front cover:"},
-        {"Edit3", "GroupBox2", {88, 24, 121, 24}, ""},
-        {"BitBtn8", "GroupBox2", {208, 24, 17, 25}, "..."},
-        {"Label4", "GroupBox2", {16, 72, 71, 16}, "Back cover:"},
-        {"Edit4", "GroupBox2", {88, 64, 121, 24}, ""},
-        {"BitBtn9", "GroupBox2", {208, 64, 17, 25}, "..."},
-        {"Label5", "GroupBox2", {16, 112, 45, 16}, "Thumb:"},
-        {"Edit5", "GroupBox2", {88, 104, 121, 24}, ""},
-        {"BitBtn10", "GroupBox2", {208, 104, 17, 25}, "..."},
-        {"GroupBox3", "Form1", {256, 40, 193, 265}, "Player"},
-        {"Bevel2", "GroupBox3", {8, 24, 177, 73}, nullptr},
-        {"RadioButton1", "GroupBox3", {16, 40, 113, 17}, "MicroDVD"},
-        {"CheckBox1", "GroupBox3", {40, 64, 97, 17}, "fullscreen"},
-        {"Bevel3", "GroupBox3", {8, 104, 177, 65}, nullptr},
-        {"RadioButton2", "GroupBox3", {16, 112, 113, 17}, "Mediaplayer"},
-        {"CheckBox2", "GroupBox3", {40, 136, 129, 17}, "fullscreen (Mediap. <7)"},
-        {"Bevel4", "GroupBox3", {8, 176, 177, 73}, nullptr},
-        {"RadioButton3", "GroupBox3", {16, 184, 113, 17}, "Other"},
-        {"Label7", "GroupBox3", {40, 213, 30, 16}, "Path:"},
-        {"Edit6", "GroupBox3", {72, 208, 89, 21}, ""},
-        {"BitBtn11", "GroupBox3", {160, 208, 17, 22}, "..."},
-        {"GroupBox4", "Form1", {8, 312, 441, 49}, "Codec"},
-        {"Edit7", "GroupBox4", {8, 16, 409, 24}, "Codec\\Kelpa311alpha.exe"},
-        {"BitBtn1", "GroupBox4", {416, 16, 17, 25}, "..."},
-        {"BitBtn3", "Form1", {8, 360, 441, 25}, "&Save"},
-        {"BitBtn7", "Form1", {8, 392, 441, 25}, "&Close this shit!"},
-    });
+                            {"ToolBar1", "Form1", {0, 0, 457, 29}, nullptr},
+                            {"ToolButton3", "ToolBar1", {0, 2, 7, 23}, nullptr},
+                            {"BitBtn5", "ToolBar1", {7, 2, 24, 23}, ""},
+                            {"ToolButton1", "ToolBar1", {31, 2, 9, 23}, nullptr},
+                            {"BitBtn4", "ToolBar1", {40, 2, 25, 23}, ""},
+                            {"ToolButton2", "ToolBar1", {65, 2, 22, 23}, nullptr},
+                            {"BitBtn6", "ToolBar1", {87, 2, 75, 23}, "&About"},
+                            {"Image1", "Form1", {0, 29, 457, 397}, nullptr},
+                            {"Bevel1", "Form1", {0, 32, 457, 2}, nullptr},
+                            {"GroupBox1", "Form1", {8, 40, 233, 113}, "Movie preferences"},
+                            {"Label6", "GroupBox1", {16, 32, 29, 16}, "Titel:"},
+                            {"Edit1", "GroupBox1", {72, 24, 137, 24}, "Moviename"},
+                            {"BitBtn12", "GroupBox1", {72, 48, 137, 16}, "Movie Informations"},
+                            {"Label1", "GroupBox1", {16, 80, 56, 16}, "Videofile:"},
+                            {"Edit2", "GroupBox1", {72, 72, 137, 24}, "Video\\movie.avi"},
+                            {"BitBtn2", "GroupBox1", {208, 72, 17, 25}, "..."},
+                            {"GroupBox2", "Form1", {8, 160, 233, 145}, "Covers"},
+                            {"Label3", "GroupBox2", {16, 32, 70, 16}, "Front cover:"},
+                            {"Edit3", "GroupBox2", {88, 24, 121, 24}, ""},
+                            {"BitBtn8", "GroupBox2", {208, 24, 17, 25}, "..."},
+                            {"Label4", "GroupBox2", {16, 72, 71, 16}, "Back cover:"},
+                            {"Edit4", "GroupBox2", {88, 64, 121, 24}, ""},
+                            {"BitBtn9", "GroupBox2", {208, 64, 17, 25}, "..."},
+                            {"Label5", "GroupBox2", {16, 112, 45, 16}, "Thumb:"},
+                            {"Edit5", "GroupBox2", {88, 104, 121, 24}, ""},
+                            {"BitBtn10", "GroupBox2", {208, 104, 17, 25}, "..."},
+                            {"GroupBox3", "Form1", {256, 40, 193, 265}, "Player"},
+                            {"Bevel2", "GroupBox3", {8, 24, 177, 73}, nullptr},
+                            {"RadioButton1", "GroupBox3", {16, 40, 113, 17}, "MicroDVD"},
+                            {"CheckBox1", "GroupBox3", {40, 64, 97, 17}, "fullscreen"},
+                            {"Bevel3", "GroupBox3", {8, 104, 177, 65}, nullptr},
+                            {"RadioButton2", "GroupBox3", {16, 112, 113, 17}, "Mediaplayer"},
+                            {"CheckBox2", "GroupBox3", {40, 136, 129, 17}, "fullscreen (Mediap. <7)"},
+                            {"Bevel4", "GroupBox3", {8, 176, 177, 73}, nullptr},
+                            {"RadioButton3", "GroupBox3", {16, 184, 113, 17}, "Other"},
+                            {"Label7", "GroupBox3", {40, 213, 30, 16}, "Path:"},
+                            {"Edit6", "GroupBox3", {72, 208, 89, 21}, ""},
+                            {"BitBtn11", "GroupBox3", {160, 208, 17, 22}, "..."},
+                            {"GroupBox4", "Form1", {8, 312, 441, 49}, "Codec"},
+                            {"Edit7", "GroupBox4", {8, 16, 409, 24}, "Codec\\Kelpa311alpha.exe"},
+                            {"BitBtn1", "GroupBox4", {416, 16, 17, 25}, "..."},
+                            {"BitBtn3", "Form1", {8, 360, 441, 25}, "&Save"},
+                            {"BitBtn7", "Form1", {8, 392, 441, 25}, "&Close this shit!"},
+                        });
     // Fonts and colours of a sample of each kind.
     EXPECT_EQ(f1().GroupBox1->font().pixelSize(), 13);
     EXPECT_TRUE(f1().GroupBox1->font().bold());
@@ -126,8 +126,7 @@ TEST_F(EditorTest, MainWindowControlsStandAtTheirDesignedPlaces) {
 }
 
 TEST_F(EditorTest, CaptionsFitTheirPlacesWithoutBeingCut) {
-    for (QWidget* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f2()),
-                            static_cast<QWidget*>(&f3())}) {
+    for (QWidget* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f2()), static_cast<QWidget*>(&f3())}) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
             auto* label = qobject_cast<QLabel*>(w);
             if (!(label && !label->text().isEmpty()) && !qobject_cast<QCheckBox*>(w)) continue;
@@ -168,11 +167,11 @@ TEST_F(EditorTest, FreshEditorStartsInTheDesignedState) {
 }
 
 TEST_F(EditorTest, KeyboardOrderFollowsTheDesign) {
-    const QWidget* expected[] = {f1().Edit1, f1().Edit2, f1().BitBtn2, f1().BitBtn12, f1().Edit3, f1().Edit4,
-                                 f1().Edit5, f1().BitBtn8, f1().BitBtn9, f1().BitBtn10, f1().RadioButton1,
-                                 f1().RadioButton2, f1().RadioButton3, f1().CheckBox1, f1().CheckBox2,
-                                 f1().Edit6, f1().BitBtn11, f1().BitBtn3, f1().BitBtn4, f1().BitBtn5,
-                                 f1().BitBtn6, f1().BitBtn7, f1().Edit7, f1().BitBtn1};
+    const QWidget* expected[] = {
+        f1().Edit1,        f1().Edit2,     f1().BitBtn2,   f1().BitBtn12, f1().Edit3,        f1().Edit4,
+        f1().Edit5,        f1().BitBtn8,   f1().BitBtn9,   f1().BitBtn10, f1().RadioButton1, f1().RadioButton2,
+        f1().RadioButton3, f1().CheckBox1, f1().CheckBox2, f1().Edit6,    f1().BitBtn11,     f1().BitBtn3,
+        f1().BitBtn4,      f1().BitBtn5,   f1().BitBtn6,   f1().BitBtn7,  f1().Edit7,        f1().BitBtn1};
     const QWidget* w = f1().Edit1;
     for (const QWidget* e : expected) {
         while (w->focusPolicy() == Qt::NoFocus || (!w->inherits("QAbstractButton") && !w->inherits("QLineEdit"))) {
@@ -237,12 +236,13 @@ TEST_F(EditorTest, CloseButtonEndsTheEditorWithoutSaving) {
 // ------------------------------------------------------------ about window
 
 TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
-    ExpectLayout(&f2(), {
-        {"Image1", "Form2", {0, 0, 295, 218}, nullptr},
-        {"Label2", "Form2", {8, 104, 156, 16}, "If you have any questions:"},
-        {"Label3", "Form2", {8, 144, 272, 13}, "(you can also mail me suggestions to improve my program)"},
-        {"SpeedButton1", "Form2", {88, 168, 105, 41}, "Close"},
-    });
+    ExpectLayout(&f2(),
+                 {
+                     {"Image1", "Form2", {0, 0, 295, 218}, nullptr},
+                     {"Label2", "Form2", {8, 104, 156, 16}, "If you have any questions:"},
+                     {"Label3", "Form2", {8, 144, 272, 13}, "(you can also mail me suggestions to improve my program)"},
+                     {"SpeedButton1", "Form2", {88, 168, 105, 41}, "Close"},
+                 });
     EXPECT_TRUE(f2().Label4->text().startsWith(QStringLiteral("mail to : ")));
     EXPECT_TRUE(f2().windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(f2().size(), QSize(295, 218));
@@ -292,12 +292,9 @@ TEST_F(EditorTest, AboutWindowDisablesTheMainWindowUntilClosed) {
 TEST(EditorArtwork, PicturesHaveTheDesignedKindsAndSizes) {
     InitEditorResources();
     const std::tuple<const char*, QByteArray, QSize> pictures[] = {
-        {":/editor/background.jpg", "jpeg", {442, 457}},
-        {":/editor/about.jpg", "jpeg", {295, 218}},
-        {":/editor/new.png", "png", {16, 16}},
-        {":/editor/open.png", "png", {16, 16}},
-        {":/editor/arrowpage.png", "png", {20, 16}},
-        {":/editor/IniCreator.png", "png", {48, 48}},
+        {":/editor/background.jpg", "jpeg", {442, 457}}, {":/editor/about.jpg", "jpeg", {295, 218}},
+        {":/editor/new.png", "png", {16, 16}},           {":/editor/open.png", "png", {16, 16}},
+        {":/editor/arrowpage.png", "png", {20, 16}},     {":/editor/IniCreator.png", "png", {48, 48}},
     };
     for (const auto& [path, format, size] : pictures) {
         QImageReader reader(QString::fromLatin1(path));

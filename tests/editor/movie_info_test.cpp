@@ -61,8 +61,8 @@ struct DiscCase {
     const char* name;
     const char* number;  // set from code first
     const char* count;
-    bool typeIntoCount;  // else into the number box
-    const char* typed;   // replaces the box's text; "" clears it
+    bool typeIntoCount;       // else into the number box
+    const char* typed;        // replaces the box's text; "" clears it
     const char* expectedBox;  // "" for none
     BoxKind kind;
 };

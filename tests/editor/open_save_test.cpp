@@ -69,8 +69,8 @@ TEST_P(PlayerSettingsTest, ControlsAndSavedLinesFollowTheRules) {
     EXPECT_EQ(LineOf(saved, 8), std::to_string(c.playerKind));
     EXPECT_EQ(LineOf(saved, 9), std::to_string(c.fullScreen));
     // The "Path:" field keeps and saves its text, enabled or not.
-    const bool opened = std::any_of(c.steps.begin(), c.steps.end(),
-                                    [](const PlayerStep& s) { return s.kind == PlayerStep::OpenFile; });
+    const bool opened =
+        std::any_of(c.steps.begin(), c.steps.end(), [](const PlayerStep& s) { return s.kind == PlayerStep::OpenFile; });
     EXPECT_EQ(LineOf(saved, 6), opened ? "player.exe" : "");
 }
 
@@ -78,28 +78,88 @@ INSTANTIATE_TEST_SUITE_P(
     Transitions, PlayerSettingsTest,
     ::testing::Values(
         PlayerCase{"Fresh", {}, Mediaplayer, {false, true}, {false, true}, false, 1, 1},
-        PlayerCase{"FreshMediaplayerClickChangesNothing", {kMediaplayer}, Mediaplayer, {false, true},
-                   {false, true}, false, 1, 1},
+        PlayerCase{"FreshMediaplayerClickChangesNothing",
+                   {kMediaplayer},
+                   Mediaplayer,
+                   {false, true},
+                   {false, true},
+                   false,
+                   1,
+                   1},
         PlayerCase{"DisabledOptionsIgnoreClicks", {kOther}, Mediaplayer, {false, true}, {false, true}, false, 1, 1},
         PlayerCase{"OpenOther", {OpenKind("3", "1")}, Other, {false, true}, {false, true}, true, 3, 1},
-        PlayerCase{"OtherThenMediaplayer", {OpenKind("3", "1"), kMediaplayer}, Mediaplayer, {false, false},
-                   {true, false}, false, 1, 0},
-        PlayerCase{"Box2ClickChecks", {OpenKind("3", "1"), kMediaplayer, kBox2}, Mediaplayer, {false, false},
-                   {true, true}, false, 1, 1},
-        PlayerCase{"Box2SecondClickUnchecks", {OpenKind("3", "1"), kMediaplayer, kBox2, kBox2}, Mediaplayer,
-                   {false, false}, {true, false}, false, 1, 0},
-        PlayerCase{"FullScreenFiveBecomesOne", {OpenKind("3", "0"), kMediaplayer, OpenKind("1", "5"), kBox2},
-                   Mediaplayer, {false, false}, {true, true}, false, 1, 1},
-        PlayerCase{"OtherThenKindOneKeepsFullScreen", {OpenKind("3", "1"), OpenKind("1", "0")}, Mediaplayer,
-                   {false, false}, {true, false}, false, 1, 0},
-        PlayerCase{"OtherThenKindOneChecked", {OpenKind("3", "0"), OpenKind("1", "1")}, Mediaplayer,
-                   {false, false}, {true, true}, false, 1, 1},
-        PlayerCase{"KindTwoIsMediaplayerAndSavedAsTwo", {OpenKind("3", "1"), OpenKind("2", "1")}, Mediaplayer,
-                   {false, false}, {true, true}, false, 2, 1},
-        PlayerCase{"FreshKindOneShowsFullScreenOnDisabledBox", {OpenKind("1", "0")}, Mediaplayer, {false, true},
-                   {false, false}, false, 1, 0},
-        PlayerCase{"OtherKindLeavesOptions", {OpenKind("3", "1"), OpenKind("7", "0")}, Other, {false, true},
-                   {false, true}, true, 7, 0}),
+        PlayerCase{"OtherThenMediaplayer",
+                   {OpenKind("3", "1"), kMediaplayer},
+                   Mediaplayer,
+                   {false, false},
+                   {true, false},
+                   false,
+                   1,
+                   0},
+        PlayerCase{"Box2ClickChecks",
+                   {OpenKind("3", "1"), kMediaplayer, kBox2},
+                   Mediaplayer,
+                   {false, false},
+                   {true, true},
+                   false,
+                   1,
+                   1},
+        PlayerCase{"Box2SecondClickUnchecks",
+                   {OpenKind("3", "1"), kMediaplayer, kBox2, kBox2},
+                   Mediaplayer,
+                   {false, false},
+                   {true, false},
+                   false,
+                   1,
+                   0},
+        PlayerCase{"FullScreenFiveBecomesOne",
+                   {OpenKind("3", "0"), kMediaplayer, OpenKind("1", "5"), kBox2},
+                   Mediaplayer,
+                   {false, false},
+                   {true, true},
+                   false,
+                   1,
+                   1},
+        PlayerCase{"OtherThenKindOneKeepsFullScreen",
+                   {OpenKind("3", "1"), OpenKind("1", "0")},
+                   Mediaplayer,
+                   {false, false},
+                   {true, false},
+                   false,
+                   1,
+                   0},
+        PlayerCase{"OtherThenKindOneChecked",
+                   {OpenKind("3", "0"), OpenKind("1", "1")},
+                   Mediaplayer,
+                   {false, false},
+                   {true, true},
+                   false,
+                   1,
+                   1},
+        PlayerCase{"KindTwoIsMediaplayerAndSavedAsTwo",
+                   {OpenKind("3", "1"), OpenKind("2", "1")},
+                   Mediaplayer,
+                   {false, false},
+                   {true, true},
+                   false,
+                   2,
+                   1},
+        PlayerCase{"FreshKindOneShowsFullScreenOnDisabledBox",
+                   {OpenKind("1", "0")},
+                   Mediaplayer,
+                   {false, true},
+                   {false, false},
+                   false,
+                   1,
+                   0},
+        PlayerCase{"OtherKindLeavesOptions",
+                   {OpenKind("3", "1"), OpenKind("7", "0")},
+                   Other,
+                   {false, true},
+                   {false, true},
+                   true,
+                   7,
+                   0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ------------------------------------------------------------------ open
@@ -116,21 +176,28 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
     EXPECT_EQ(doc().DescriptorPath, QString::fromStdString(dir / "in.ini"));
 
     const std::pair<QString, const char*> fields[] = {
-        {f1().Edit1->text(), "Title"},         {f1().Edit2->text(), "Video\\v.avi"},
-        {f1().Edit3->text(), "Covers\\front.jpg"}, {f1().Edit4->text(), "Covers\\back.gif"},
-        {f1().Edit5->text(), "thumb.jpg"},     {f1().Edit6->text(), "player.exe"},
-        {f1().Edit7->text(), "Codec\\setup.exe"}, {f3().Edit1->text(), "1:30:00"},
-        {f3().Edit2->text(), "English"},       {f3().ComboBox2->currentText(), "128 kbit/s"},
-        {f3().Edit3->text(), "Director X"},    {f3().ComboBox1->currentText(), "2"},
-        {f3().ComboBox3->currentText(), "3"},  {f3().Edit4->text(), "info.txt"},
+        {f1().Edit1->text(), "Title"},
+        {f1().Edit2->text(), "Video\\v.avi"},
+        {f1().Edit3->text(), "Covers\\front.jpg"},
+        {f1().Edit4->text(), "Covers\\back.gif"},
+        {f1().Edit5->text(), "thumb.jpg"},
+        {f1().Edit6->text(), "player.exe"},
+        {f1().Edit7->text(), "Codec\\setup.exe"},
+        {f3().Edit1->text(), "1:30:00"},
+        {f3().Edit2->text(), "English"},
+        {f3().ComboBox2->currentText(), "128 kbit/s"},
+        {f3().Edit3->text(), "Director X"},
+        {f3().ComboBox1->currentText(), "2"},
+        {f3().ComboBox3->currentText(), "3"},
+        {f3().Edit4->text(), "info.txt"},
     };
     for (const auto& [text, expected] : fields) EXPECT_EQ(text, QString::fromLatin1(expected));
     EXPECT_TRUE(f3().CheckBox1->isChecked());
     // Every field shows the start of its text: a field scrolls to its cursor.
     for (const auto* window : {static_cast<QWidget*>(&f1()), static_cast<QWidget*>(&f3())}) {
         for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
-            EXPECT_EQ(e->cursorPosition(), 0) << e->parent()->objectName().toStdString() << " "
-                                              << e->objectName().toStdString();
+            EXPECT_EQ(e->cursorPosition(), 0)
+                << e->parent()->objectName().toStdString() << " " << e->objectName().toStdString();
         }
     }
     EXPECT_EQ(doc().InfoDisabled, 1);
@@ -144,8 +211,8 @@ TEST_F(EditorTest, OpenFillsEveryControlAndSaveWritesTheSameBytes) {
 
 TEST_F(EditorTest, LineTenChecksTheBoxWhenTheLauncherWouldReadOne) {
     const std::pair<const char*, bool> cases[] = {
-        {"1", true},  {"01", true},  {"+1", true}, {" 1", true},  {"$1", true}, {"1 x", true},
-        {"0", false}, {"", false},   {"2", false}, {"abc", false}, {"1.0", false}, {"-1", false},
+        {"1", true},  {"01", true}, {"+1", true}, {" 1", true},   {"$1", true},   {"1 x", true},
+        {"0", false}, {"", false},  {"2", false}, {"abc", false}, {"1.0", false}, {"-1", false},
     };
     for (const auto& [line, on] : cases) {
         SCOPED_TRACE(line);
@@ -162,11 +229,9 @@ TEST_F(EditorTest, LineTenChecksTheBoxWhenTheLauncherWouldReadOne) {
 
 TEST_F(EditorTest, LineFifteenKeepsNumberAndCountAroundOf) {
     const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-        {"3 of 5", "3", "5", "3 of 5"},
-        {"10 of 12", "10", "12", "10 of 12"},
+        {"3 of 5", "3", "5", "3 of 5"}, {"10 of 12", "10", "12", "10 of 12"},
         {"9 of 2", "9", "2", "9 of 2"},  // no check while filling
-        {"3of5", "3", "", "3 of "},
-        {"", "", "", " of "},
+        {"3of5", "3", "", "3 of "},     {"", "", "", " of "},
     };
     for (const auto& [line, number, count, written] : cases) {
         SCOPED_TRACE(line);
@@ -303,8 +368,10 @@ TEST_F(EditorTest, FailedSaveReportsAndKeepsTheEarlierFile) {
 
 TEST_F(EditorTest, UneditedTextsAreSavedWithTheirOriginalBytes) {
     // Windows-1252 with the five undefined bytes, and a UTF-8 line.
-    const std::string file = Lines({"Caf\xE9 \x80", "\x81\x8D\x8F\x90\x9D", "", "", "", "", "C", "1", "1", "0",
-                                    "", "Fran\xC3\xA7" "ais", "", "", "1 of 1", ""});
+    const std::string file = Lines({"Caf\xE9 \x80", "\x81\x8D\x8F\x90\x9D", "", "", "", "", "C", "1", "1", "0", "",
+                                    "Fran\xC3\xA7"
+                                    "ais",
+                                    "", "", "1 of 1", ""});
     Open(file);
     EXPECT_EQ(f1().Edit1->text(), QString::fromUtf8("Café €"));
     EXPECT_EQ(f3().Edit2->text(), QString::fromUtf8("Français"));
@@ -313,8 +380,8 @@ TEST_F(EditorTest, UneditedTextsAreSavedWithTheirOriginalBytes) {
 
 TEST_F(EditorTest, LongLinesAndControlBytesSurviveOpenAndSave) {
     const std::string longLine(40000, 'x');
-    const std::string file = Lines({longLine, "a\tb\nc", std::string("nul\0byte", 8), "", "", "", "", "1", "1",
-                                    "0", "", "", longLine, "", "1 of 1", ""});
+    const std::string file = Lines({longLine, "a\tb\nc", std::string("nul\0byte", 8), "", "", "", "", "1", "1", "0", "",
+                                    "", longLine, "", "1 of 1", ""});
     Open(file);
     EXPECT_EQ(f1().Edit1->text().size(), 40000);
     EXPECT_EQ(SaveAs(), file);

@@ -57,8 +57,22 @@ inline std::string DescriptorBytes(const std::vector<std::string>& lines) {
 }
 
 inline std::vector<std::string> SixteenLines() {
-    return {"Test Movie", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "player.sh",
-            "Codec\\setup.exe", "1", "0", "0", "1:30:00", "English", "128 kbit/s", "Someone", "3 of 5", "info.txt"};
+    return {"Test Movie",
+            "Video\\movie.avi",
+            "Covers\\front.jpg",
+            "Covers\\back.gif",
+            "thumb.jpg",
+            "player.sh",
+            "Codec\\setup.exe",
+            "1",
+            "0",
+            "0",
+            "1:30:00",
+            "English",
+            "128 kbit/s",
+            "Someone",
+            "3 of 5",
+            "info.txt"};
 }
 
 // Swaps the program-wide services for recording fakes while alive.

@@ -33,8 +33,7 @@ protected:
             return n;
         };
         auto kind = [](const std::string& n) {
-            return n.size() > 3 && (n.substr(n.size() - 3) == "gif" || n.substr(n.size() - 3) == "GIF") ? "gif"
-                                                                                                       : "jpg";
+            return n.size() > 3 && (n.substr(n.size() - 3) == "gif" || n.substr(n.size() - 3) == "GIF") ? "gif" : "jpg";
         };
         if (front) f.Write(file(frontName), PictureBytes(kFront, kind(frontName)));
         if (back) f.Write(file(backName), PictureBytes(kBack, kind(backName)));

@@ -32,7 +32,8 @@ using namespace rvt::launcher::test;
 namespace {
 
 // Runs a short helper program and returns its standard output.
-QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args, int timeoutMs = 30000) {
+QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args,
+                int timeoutMs = 30000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -79,7 +80,10 @@ public:
         // -noreset: otherwise every connection after the last one closed stalls.
         xvfb_.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) { Fail("Xvfb did not start"); return; }
+        if (!xvfb_.waitForStarted(10000)) {
+            Fail("Xvfb did not start");
+            return;
+        }
         const QByteArray display = ReadLine(xvfb_);
         if (display.isEmpty()) {
             xvfb_.waitForFinished(2000);
@@ -93,17 +97,28 @@ public:
             bus_.start(QStringLiteral(RVT_DBUS_DAEMON),
                        {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + Path("runtime/bus")});
             const QByteArray address = bus_.waitForStarted(10000) ? ReadLine(bus_) : QByteArray();
-            if (address.isEmpty()) { Fail("no session bus: " + bus_.readAllStandardError()); return; }
+            if (address.isEmpty()) {
+                Fail("no session bus: " + bus_.readAllStandardError());
+                return;
+            }
             env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
         }
         if (windowManager) {
             wm_.setProcessEnvironment(env);
             wm_.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});
-            if (!wm_.waitForStarted(10000)) { Fail("openbox did not start"); return; }
+            if (!wm_.waitForStarted(10000)) {
+                Fail("openbox did not start");
+                return;
+            }
             // Ready once its check window is announced.
-            if (!WaitFor([&] { return Xprop(env, {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-                         15000))
-                { Fail("openbox never announced itself: " + wm_.readAllStandardError()); return; }
+            if (!WaitFor(
+                    [&] {
+                        return Xprop(env, {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+                    },
+                    15000)) {
+                Fail("openbox never announced itself: " + wm_.readAllStandardError());
+                return;
+            }
         }
         ready_ = true;
     }
@@ -143,9 +158,9 @@ private:
 
 // The colour of one pixel of a window, as "#RRGGBB" (empty when unreadable).
 QString PixelOf(const QProcessEnvironment& env, const QString& window, int x, int y) {
-    const QString txt = RunTool(env, QStringLiteral("import"),
-                                {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y), "-depth", "8",
-                                 "txt:-"});
+    const QString txt =
+        RunTool(env, QStringLiteral("import"),
+                {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y), "-depth", "8", "txt:-"});
     const qsizetype hash = txt.indexOf(QLatin1Char('#'));
     return hash < 0 ? QString() : txt.mid(hash, 7);
 }
@@ -201,8 +216,7 @@ public:
         if (main.isEmpty()) return false;
         // Ready: a window manager has given it the focus (placing it is done
         // by then), and the Play button is drawn where it is clicked.
-        if (windowManager &&
-            !WaitFor([&] { return Xdotool(session_.env, {"getactivewindow"}) == main; }, 20000))
+        if (windowManager && !WaitFor([&] { return Xdotool(session_.env, {"getactivewindow"}) == main; }, 20000))
             return false;
         const bool drawn = WaitFor(
             [&] {
@@ -333,8 +347,8 @@ TEST_P(PlayerHandOff, PlayEndsInAFullScreenMovie) {
 
     const QString pid = Xprop(s.env, {"-id", player, "_NET_WM_PID"}).section(QLatin1Char('='), 1).trimmed();
     const QString names = RunTool(s.env, QStringLiteral(RVT_DBUS_SEND),
-                              {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus.ListNames"});
+                                  {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus.ListNames"});
     // The player's own request reaches the window manager a moment after it
     // said yes.
     QString state;
@@ -404,7 +418,8 @@ QImage MainWindowOf(const QProcessEnvironment& env, const fs::path& cwd, const Q
             },
             15000);
         EXPECT_TRUE(painted) << "the title never showed";
-        const QString windows = Xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(launcher.processId())});
+        const QString windows =
+            Xdotool(env, {"search", "--onlyvisible", "--pid", QString::number(launcher.processId())});
         EXPECT_EQ(windows, main) << "another window of the launcher is up (an error box?)";
     }
     launcher.terminate();

@@ -38,10 +38,14 @@ TEST(LauncherFrames, EachWindowAsksForItsDesignedFrame) {
         // A title bar and a fixed border; no menu, minimise, maximise or close.
         {"main", launcher->Form1, [&] { launcher->Form1->ShowMain(); }, {kBoth, kFuncMove, kDecorBorder | kDecorTitle}},
         // A dialog border: a title bar with a close button only.
-        {"covers", launcher->Form2, [&] { launcher->ShowCovers(); },
+        {"covers",
+         launcher->Form2,
+         [&] { launcher->ShowCovers(); },
          {kBoth, kFuncMove | kFuncClose, kDecorBorder | kDecorTitle}},
         // A sizeable frame with every title-bar button.
-        {"movie information", launcher->Form4, [&] { launcher->ShowMovieInformation(); },
+        {"movie information",
+         launcher->Form4,
+         [&] { launcher->ShowMovieInformation(); },
          {kBoth, kFuncResize | kFuncMove | kFuncMinimize | kFuncMaximize | kFuncClose,
           kDecorBorder | kDecorResizeH | kDecorTitle | kDecorMenu | kDecorMinimize | kDecorMaximize}},
         // No border and no title bar, and it cannot be moved.

@@ -18,8 +18,7 @@ using rvt::regionbutton::TEzRgnBtn;
 namespace {
 
 // Device pixels of `shot` inside `area` (logical) that differ from `drawing`.
-int Differences(const QImage& shot, const QImage& drawing, const QRect& area, int scale,
-                const QRegion& keep = {}) {
+int Differences(const QImage& shot, const QImage& drawing, const QRect& area, int scale, const QRegion& keep = {}) {
     int bad = 0;
     for (int y = area.top() * scale; y < (area.bottom() + 1) * scale; ++y)
         for (int x = area.left() * scale; x < (area.right() + 1) * scale; ++x) {

@@ -201,9 +201,9 @@ TEST_F(Keys, MovieInformationScrollsWithTheKeysAndEscapeCloses) {
 TEST_F(Keys, ScreenReadersCanNameEveryButtonTheTitleAndTheThumbnail) {
     Start();
     TForm1& m = Main();
-    const std::pair<TEzRgnBtn*, const char*> names[] = {
-        {m.EzRgnBtn6, "Play"},          {m.EzRgnBtn1, "Covers"}, {m.EzRgnBtn2, "Movie info"},
-        {m.EzRgnBtn3, "Install codec"}, {m.EzRgnBtn4, "About"},  {m.EzRgnBtn5, "Exit"}};
+    const std::pair<TEzRgnBtn*, const char*> names[] = {{m.EzRgnBtn6, "Play"},       {m.EzRgnBtn1, "Covers"},
+                                                        {m.EzRgnBtn2, "Movie info"}, {m.EzRgnBtn3, "Install codec"},
+                                                        {m.EzRgnBtn4, "About"},      {m.EzRgnBtn5, "Exit"}};
     for (const auto& [button, name] : names) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(a, nullptr);
@@ -211,8 +211,7 @@ TEST_F(Keys, ScreenReadersCanNameEveryButtonTheTitleAndTheThumbnail) {
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(name));
         EXPECT_EQ(a->parent(), QAccessible::queryAccessibleInterface(&m)) << name;
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(m.Label1)->text(QAccessible::Name),
-              QStringLiteral("Test Movie"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m.Label1)->text(QAccessible::Name), QStringLiteral("Test Movie"));
     QAccessibleInterface* thumb = QAccessible::queryAccessibleInterface(m.Image1);
     EXPECT_EQ(thumb->role(), QAccessible::Graphic);
     EXPECT_EQ(thumb->text(QAccessible::Name), QStringLiteral("Thumbnail"));

@@ -104,7 +104,7 @@ TEST(HandOffToMediaPlayer, HandlesMessagesOnceBetweenForegroundAndKeys) {
     // Once, after find and foreground and before the keys.
     EXPECT_EQ(callsWhenProcessed, std::vector<std::size_t>{2});
     ASSERT_EQ(windows.calls.size(), 6u);
-    EXPECT_EQ(windows.calls[1].window, 9u);  // the whole title must match
+    EXPECT_EQ(windows.calls[1].window, 9u);                            // the whole title must match
     for (const auto& key : windows.Keys()) EXPECT_EQ(key.window, 9u);  // meant for that window alone
 }
 
@@ -220,8 +220,8 @@ TEST(SampleDisc, DescriptorAndEveryFileItNames) {
     rvt::LoadMovieDescriptor(d, rvt::platform::ResolvePath("rvt.ini"));
     EXPECT_EQ(d.PlayerKind, 1);
     EXPECT_EQ(d.InfoDisabled, 0);
-    for (const std::string* path : {&d.VideoFile, &d.FrontCover, &d.BackCover, &d.Thumbnail, &d.CodecSetup,
-                                    &d.DescriptionFile})
+    for (const std::string* path :
+         {&d.VideoFile, &d.FrontCover, &d.BackCover, &d.Thumbnail, &d.CodecSetup, &d.DescriptionFile})
         EXPECT_TRUE(rvt::platform::FileExists(*path)) << *path;
 
     QImage picture;

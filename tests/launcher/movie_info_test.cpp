@@ -55,25 +55,30 @@ TEST_P(DescriptionLines, AppendedInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launcher, DescriptionLines,
-    ::testing::Values(
-        DescriptionCase{"LastLineEnded", "a\r\nb\r\n", QStringLiteral("a\nb")},
-        DescriptionCase{"LastLineNotEnded", "a\r\nb", QStringLiteral("a\nb")},
-        DescriptionCase{"EndsWithAnEmptyLine", "a\r\n\r\n", QStringLiteral("a\n")},
-        DescriptionCase{"EmptyFileIsOneEmptyLine", "", QString()},
-        DescriptionCase{"CarriageReturnAlone", "a\r\rb", QStringLiteral("a\n\nb")},
-        DescriptionCase{"LineFeedsStayInTheirLine", "one\ntwo\nthree", QStringLiteral("one\ntwo\nthree")},
-        DescriptionCase{"EndOfTextByte", "a\r\nb\x1A" "c\r\nd", QStringLiteral("a\nb")},
-        DescriptionCase{"NulBytesAreDropped", std::string("wo\0rd\r\n\0\0x", 11), QStringLiteral("word\nx")},
-        DescriptionCase{"RtfShowsItsSource", "{\\rtf1\\ansi {\\b bold}}\r\n", QStringLiteral("{\\rtf1\\ansi {\\b bold}}")},
-        DescriptionCase{"MarkupIsNotInterpreted", "<b>x</b> &amp;", QStringLiteral("<b>x</b> &amp;")},
-        DescriptionCase{"Windows1252Line", "\xE9t\xE9\r\n\xC3\xA9t\xC3\xA9", QStringLiteral("\u00E9t\u00E9\n\u00E9t\u00E9")}),
+    ::testing::Values(DescriptionCase{"LastLineEnded", "a\r\nb\r\n", QStringLiteral("a\nb")},
+                      DescriptionCase{"LastLineNotEnded", "a\r\nb", QStringLiteral("a\nb")},
+                      DescriptionCase{"EndsWithAnEmptyLine", "a\r\n\r\n", QStringLiteral("a\n")},
+                      DescriptionCase{"EmptyFileIsOneEmptyLine", "", QString()},
+                      DescriptionCase{"CarriageReturnAlone", "a\r\rb", QStringLiteral("a\n\nb")},
+                      DescriptionCase{"LineFeedsStayInTheirLine", "one\ntwo\nthree", QStringLiteral("one\ntwo\nthree")},
+                      DescriptionCase{"EndOfTextByte",
+                                      "a\r\nb\x1A"
+                                      "c\r\nd",
+                                      QStringLiteral("a\nb")},
+                      DescriptionCase{"NulBytesAreDropped", std::string("wo\0rd\r\n\0\0x", 11),
+                                      QStringLiteral("word\nx")},
+                      DescriptionCase{"RtfShowsItsSource", "{\\rtf1\\ansi {\\b bold}}\r\n",
+                                      QStringLiteral("{\\rtf1\\ansi {\\b bold}}")},
+                      DescriptionCase{"MarkupIsNotInterpreted", "<b>x</b> &amp;", QStringLiteral("<b>x</b> &amp;")},
+                      DescriptionCase{"Windows1252Line", "\xE9t\xE9\r\n\xC3\xA9t\xC3\xA9",
+                                      QStringLiteral("\u00E9t\u00E9\n\u00E9t\u00E9")}),
     CaseName());
 
 // Hostile descriptions: each shows in the window or ends in the designed box.
 struct HostileDescription {
     const char* name;
     std::function<void(DiscFixture&)> make;  // writes info.txt
-    QString box;                              // the exception box; empty: none
+    QString box;                             // the exception box; empty: none
     std::function<void(const QString& shown)> check = {};
 };
 
@@ -99,8 +104,7 @@ TEST_P(HostileDescriptions, ShowOrEndInTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Launcher, HostileDescriptions,
     ::testing::Values(
-        HostileDescription{"OneLongWord",
-                           [](DiscFixture& f) { f.Write("info.txt", std::string(1 << 20, 'w')); },
+        HostileDescription{"OneLongWord", [](DiscFixture& f) { f.Write("info.txt", std::string(1 << 20, 'w')); },
                            QString(),
                            [](const QString& shown) {
                                EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')), QString(1 << 20, QLatin1Char('w')));
@@ -133,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "of text.")},
         HostileDescription{"DescriptionIsAFifo",
                            [](DiscFixture& f) { ASSERT_EQ(::mkfifo((f.disc / "info.txt").c_str(), 0644), 0); },
-                           QString(),
-                           [](const QString& shown) { EXPECT_TRUE(shown.isEmpty()); }}),
+                           QString(), [](const QString& shown) { EXPECT_TRUE(shown.isEmpty()); }}),
     CaseName());
 
 TEST_F(MovieInfo, FieldsShownAsStored) {
@@ -165,8 +168,8 @@ TEST_F(MovieInfo, EnormousFieldsShowWhatTheirBoxCanHold) {
     auto launcher = f.Start();
     launcher->Form1->EzRgnBtn2Click();
     TForm4& form = *launcher->Form4;
-    EXPECT_EQ(form.Label7->text(), QString(kShownTextBytes, QLatin1Char('M')));  // centred: the middle
-    EXPECT_EQ(form.Edit4->text(), QString(kShownTextBytes, QLatin1Char('D')));   // from the left: the start
+    EXPECT_EQ(form.Label7->text(), QString(kShownTextBytes, QLatin1Char('M')));         // centred: the middle
+    EXPECT_EQ(form.Edit4->text(), QString(kShownTextBytes, QLatin1Char('D')));          // from the left: the start
     EXPECT_EQ(launcher->MovieDescriptor.Director.size(), kShownTextBytes + 1'000'000);  // the record holds it all
 }
 

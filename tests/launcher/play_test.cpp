@@ -27,9 +27,26 @@ std::vector<std::string> WithPlayer(int kind, const std::string& video, const st
     return lines;
 }
 
-Call Find(const std::string& title) { Call c; c.kind = Call::Find; c.title = title; return c; }
-Call Foreground(rvt::platform::WindowId w) { Call c; c.kind = Call::Foreground; c.window = w; return c; }
-Call Key(int vk, bool up) { Call c; c.kind = Call::Key; c.window = 77; c.virtualKey = vk; c.keyUp = up; return c; }
+Call Find(const std::string& title) {
+    Call c;
+    c.kind = Call::Find;
+    c.title = title;
+    return c;
+}
+Call Foreground(rvt::platform::WindowId w) {
+    Call c;
+    c.kind = Call::Foreground;
+    c.window = w;
+    return c;
+}
+Call Key(int vk, bool up) {
+    Call c;
+    c.kind = Call::Key;
+    c.window = 77;
+    c.virtualKey = vk;
+    c.keyUp = up;
+    return c;
+}
 
 // Meant for the player's window, 77 in these tests.
 const std::vector<Call> kAltEnter = {Key(0x12, false), Key(0x0D, false), Key(0x0D, true), Key(0x12, true)};
@@ -95,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"MediaPlayerFullScreenSet", 1, 1, 42, {"Video\\movie.avi"}, {}},
                       PlayCase{"VideoMissing", 1, 1, 2, {"Video\\movie.avi"}, {QStringLiteral("Video not found !")}},
                       PlayCase{"OtherPlayer", 3, 0, 42, {"Player\\play.sh"}, {}},
-                      PlayCase{"OtherPlayerMissing", 3, 0, 31, {"Player\\play.sh"},
-                               {QStringLiteral("Player not found !")}},
+                      PlayCase{
+                          "OtherPlayerMissing", 3, 0, 31, {"Player\\play.sh"}, {QStringLiteral("Player not found !")}},
                       PlayCase{"KindZeroOpensNothing", 0, 0, 42, {}, {}},
                       PlayCase{"KindTwoOpensNothing", 2, 1, 2, {}, {}},
                       PlayCase{"UnknownKindOpensNothing", -7, 0, 42, {}, {}}),
@@ -161,8 +178,8 @@ TEST(HandOff, FiresInsideAnOpenMessageBoxAndEndsTheProgram) {
     form.EzRgnBtn6Click();
 
     EXPECT_TRUE(closedInsideBox);
-    EXPECT_EQ(f.fake.BoxTexts(), (std::vector<QString>{QStringLiteral("Video not found !"),
-                                                      QStringLiteral("Video not found !")}));
+    EXPECT_EQ(f.fake.BoxTexts(),
+              (std::vector<QString>{QStringLiteral("Video not found !"), QStringLiteral("Video not found !")}));
     EXPECT_EQ(f.fake.windows.Keys(), kAltEnter);
     // The ended program does not arm the timer again.
     EXPECT_FALSE(form.Timer1->isActive());

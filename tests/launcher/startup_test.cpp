@@ -127,49 +127,83 @@ TEST_P(StartupCases, BoxesButtonsTitleAndCodecCheck) {
     EXPECT_FALSE(form.Timer1->isActive());
 }
 
-const std::vector<std::string> kOnlyTexts = {"Short", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif",
-                                             "thumb.jpg", "", "setup.exe"};
+const std::vector<std::string> kOnlyTexts = {
+    "Short", "Video\\movie.avi", "Covers\\front.jpg", "Covers\\back.gif", "thumb.jpg", "", "setup.exe"};
 
 INSTANTIATE_TEST_SUITE_P(
     Launcher, StartupCases,
     ::testing::Values(
-        StartupCase{"NoDescriptor", [](DiscFixture&) {},
+        StartupCase{"NoDescriptor",
+                    [](DiscFixture&) {},
                     {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
-                    false, true, QString(), false, true},
+                    false,
+                    true,
+                    QString(),
+                    false,
+                    true},
         StartupCase{"DescriptorIsAFolder",
                     [](DiscFixture& f) {
                         fs::create_directory(f.disc.path / "rvt.ini");
                         WithPictures(f, true, true, true);
                     },
                     {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
-                    false, true, QString(), false, true},
+                    false,
+                    true,
+                    QString(),
+                    false,
+                    true},
         StartupCase{"NameInOtherLetterCase",
                     [](DiscFixture& f) {
                         f.Write("RVT.INI", DescriptorBytes(SixteenLines()));
                         WithPictures(f, true, false, false);
                     },
-                    {kCodecQuestion}, false, true, QStringLiteral("Test Movie"), true, true},
+                    {kCodecQuestion},
+                    false,
+                    true,
+                    QStringLiteral("Test Movie"),
+                    true,
+                    true},
         StartupCase{"FullDescriptor",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(SixteenLines());
                         WithPictures(f, true, true, true);
                     },
-                    {kCodecQuestion}, true, true, QStringLiteral("Test Movie"), true, true},
+                    {kCodecQuestion},
+                    true,
+                    true,
+                    QStringLiteral("Test Movie"),
+                    true,
+                    true},
         StartupCase{"SevenLinesOnly",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(kOnlyTexts);
                         WithPictures(f, true, true, false);
                     },
-                    {kCodecQuestion}, true, true, QStringLiteral("Short"), true, true},
+                    {kCodecQuestion},
+                    true,
+                    true,
+                    QStringLiteral("Short"),
+                    true,
+                    true},
         StartupCase{"OnlyBackCover",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(SixteenLines());
                         WithPictures(f, false, false, true);
                     },
-                    {kCodecQuestion}, true, true, QStringLiteral("Test Movie"), false, true},
+                    {kCodecQuestion},
+                    true,
+                    true,
+                    QStringLiteral("Test Movie"),
+                    false,
+                    true},
         StartupCase{"EmptyTitleEmptiesTheLabel",
                     [](DiscFixture& f) { f.WriteDescriptor(With(SixteenLines(), 1, "")); },
-                    {kCodecQuestion}, false, true, QString(), false, true},
+                    {kCodecQuestion},
+                    false,
+                    true,
+                    QString(),
+                    false,
+                    true},
         StartupCase{"BlankNumberLineShiftsTheFields",
                     [](DiscFixture& f) {
                         // Line 8 blank: PlayerKind 3, FullScreen 1 and InfoDisabled 1 come from lines 9 to 11.
@@ -180,68 +214,116 @@ INSTANTIATE_TEST_SUITE_P(
                         lines[10] = "1";
                         f.WriteDescriptor(lines);
                     },
-                    {kCodecQuestion}, false, false, QStringLiteral("Test Movie"), false, true},
+                    {kCodecQuestion},
+                    false,
+                    false,
+                    QStringLiteral("Test Movie"),
+                    false,
+                    true},
         StartupCase{"NumberLineNotAnInteger",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 8, "3.0"));
                         WithPictures(f, true, false, false);
                     },
                     {{BoxKind::Exception, QStringLiteral("Invalid numeric input.")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"InfoDisabledNotAnInteger",
                     [](DiscFixture& f) { f.WriteDescriptor(With(SixteenLines(), 10, "yes")); },
                     {{BoxKind::Exception, QStringLiteral("Invalid numeric input.")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"ThumbnailWithUnregisteredExtension",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 5, "thumb.tif"));
                         f.Write("thumb.tif", "II*\0");
                     },
                     {{BoxKind::Exception, QStringLiteral("Unknown picture file extension (.tif)")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"ThumbnailPng",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 5, "thumb.png"));
                         f.Write("thumb.png", "\x89PNG");
                     },
                     {{BoxKind::Exception, QStringLiteral("Unknown picture file extension (.png)")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"ThumbnailThatDoesNotDecode",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(SixteenLines());
                         f.Write("thumb.jpg", "this is not a JPEG picture");
                     },
-                    {{BoxKind::Exception, QString()}}, true, true, QStringLiteral("Movie title"), false, false},
+                    {{BoxKind::Exception, QString()}},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         // Hostile discs: each ends in the window or a clear box, at once.
         StartupCase{"DescriptorIsAFifo",
                     [](DiscFixture& f) { ASSERT_EQ(::mkfifo((f.disc / "rvt.ini").c_str(), 0644), 0); },
                     {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
-                    false, true, QString(), false, true},
+                    false,
+                    true,
+                    QString(),
+                    false,
+                    true},
         StartupCase{"DescriptorIsAnEndlessDevice",
                     [](DiscFixture& f) { fs::create_symlink("/dev/zero", f.disc.path / "rvt.ini"); },
                     {{BoxKind::Error, QStringLiteral("RvT.INI not found!")}, kCodecQuestion},
-                    false, true, QString(), false, true},
+                    false,
+                    true,
+                    QString(),
+                    false,
+                    true},
         StartupCase{"EnormousTitleShowsItsMiddle",
                     [](DiscFixture& f) {
-                        const std::string title = std::string(300'000, 'a') + std::string(kShownTextBytes, 'M') +
-                                                  std::string(300'000, 'b');
+                        const std::string title =
+                            std::string(300'000, 'a') + std::string(kShownTextBytes, 'M') + std::string(300'000, 'b');
                         f.WriteDescriptor(With(SixteenLines(), 1, title));
                         WithPictures(f, true, true, true);
                     },
-                    {kCodecQuestion}, true, true, QString(kShownTextBytes, QLatin1Char('M')), true, true},
+                    {kCodecQuestion},
+                    true,
+                    true,
+                    QString(kShownTextBytes, QLatin1Char('M')),
+                    true,
+                    true},
         StartupCase{"ShortTitleInAHugeSparseFile",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 1, "Sparse"));
                         fs::resize_file(f.disc / "rvt.ini", std::uintmax_t{64} << 30);
                     },
-                    {kCodecQuestion}, false, true, QStringLiteral("Sparse"), false, true},
+                    {kCodecQuestion},
+                    false,
+                    true,
+                    QStringLiteral("Sparse"),
+                    false,
+                    true},
         StartupCase{"EmptyGifThumbnail",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 5, "thumb.gif"));
                         f.Write("thumb.gif", "");
                     },
                     {{BoxKind::Exception, QStringLiteral("Invalid GIF image: Failed to read from given file.")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"HugeBitmapThumbnail",
                     [](DiscFixture& f) {
                         // 3000 x 3000 pixels of 8 bits, all of colour index 0; sparse.
@@ -249,7 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                         f.Write("thumb.bmp", BitmapHeader(3000, 3000, kThumbColor));
                         fs::resize_file(f.disc / "thumb.bmp", fs::file_size(f.disc / "thumb.bmp") + 3000 * 3000);
                     },
-                    {kCodecQuestion}, false, true, QStringLiteral("Test Movie"), true, true},
+                    {kCodecQuestion},
+                    false,
+                    true,
+                    QStringLiteral("Test Movie"),
+                    true,
+                    true},
         StartupCase{"ProgressiveJpegTooLargeToDecode",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(SixteenLines());
@@ -257,19 +344,28 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {{BoxKind::Exception,
                       QStringLiteral("Progressive JPEG picture is too large to decode (10000 x 10000 pixels)")}},
-                    true, true, QStringLiteral("Movie title"), false, false},
+                    true,
+                    true,
+                    QStringLiteral("Movie title"),
+                    false,
+                    false},
         StartupCase{"ThumbnailExtensionInCapitals",
                     [](DiscFixture& f) {
                         f.WriteDescriptor(With(SixteenLines(), 5, "thumb.JPG"));
                         f.Write("thumb.JPG", PictureBytes(kThumbColor, "jpg"));
                     },
-                    {kCodecQuestion}, false, true, QStringLiteral("Test Movie"), true, true}),
+                    {kCodecQuestion},
+                    false,
+                    true,
+                    QStringLiteral("Test Movie"),
+                    true,
+                    true}),
     CaseName());
 
 TEST(Startup, OnlyExactlyOneDisablesTheMovieInformation) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"1", false}, {"01", false}, {"+1", false}, {"$1", false}, {" 1", false}, {"1 and more", false},
-        {"0", true},  {"2", true},   {"-1", true},  {"$10", true}};
+        {"1", false},          {"01", false}, {"+1", false}, {"$1", false}, {" 1", false},
+        {"1 and more", false}, {"0", true},   {"2", true},   {"-1", true},  {"$10", true}};
     for (const auto& [line, enabled] : cases) {
         DiscFixture f;
         f.InstallCodec();
@@ -283,8 +379,8 @@ TEST(Startup, OnlyExactlyOneDisablesTheMovieInformation) {
 TEST(Startup, TitleIsShownAsPlainDecodedText) {
     const std::vector<std::pair<std::string, QString>> cases = {
         {"<b>Bold</b> & co", QStringLiteral("<b>Bold</b> & co")},
-        {"Caf\xE9", QStringLiteral("Caf\u00E9")},          // Windows-1252
-        {"Caf\xC3\xA9", QStringLiteral("Caf\u00E9")}};     // UTF-8
+        {"Caf\xE9", QStringLiteral("Caf\u00E9")},       // Windows-1252
+        {"Caf\xC3\xA9", QStringLiteral("Caf\u00E9")}};  // UTF-8
     for (const auto& [title, shown] : cases) {
         DiscFixture f;
         f.InstallCodec();
@@ -398,16 +494,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodecCase{"Installed", "drive_c/windows/system/Kelpac32.dll", {}, 42, {}, {}},
         CodecCase{"InstalledInOtherLetterCase", "drive_c/windows/SYSTEM/KELPAC32.DLL", {}, 42, {}, {}},
-        CodecCase{"OnlyInSystem32", "drive_c/windows/system32/Kelpac32.dll", {rvt::platform::mrNo}, 42,
-                  {kQuestion}, {}},
+        CodecCase{
+            "OnlyInSystem32", "drive_c/windows/system32/Kelpac32.dll", {rvt::platform::mrNo}, 42, {kQuestion}, {}},
         CodecCase{"MissingAnsweredNo", nullptr, {rvt::platform::mrNo}, 42, {kQuestion}, {}},
         CodecCase{"MissingAnsweredYes", nullptr, {rvt::platform::mrYes}, 42, {kQuestion}, {"Codec\\setup.exe"}},
-        CodecCase{"InstallerMissing", nullptr, {rvt::platform::mrYes}, 2, {kQuestion, kSetupMissing},
+        CodecCase{
+            "InstallerMissing", nullptr, {rvt::platform::mrYes}, 2, {kQuestion, kSetupMissing}, {"Codec\\setup.exe"}},
+        CodecCase{"ShellResult32IsAFailure",
+                  nullptr,
+                  {rvt::platform::mrYes},
+                  32,
+                  {kQuestion, kSetupMissing},
                   {"Codec\\setup.exe"}},
-        CodecCase{"ShellResult32IsAFailure", nullptr, {rvt::platform::mrYes}, 32, {kQuestion, kSetupMissing},
-                  {"Codec\\setup.exe"}},
-        CodecCase{"ShellResult33IsSuccess", nullptr, {rvt::platform::mrYes}, 33, {kQuestion},
-                  {"Codec\\setup.exe"}}),
+        CodecCase{"ShellResult33IsSuccess", nullptr, {rvt::platform::mrYes}, 33, {kQuestion}, {"Codec\\setup.exe"}}),
     CaseName());
 
 TEST(CodecCheck, QuestionIsOneCarriageReturnBetweenTheTwoSentences) {

@@ -70,8 +70,8 @@ TEST(German, WindowsSpeakGermanButTheDiscsTextsStayAsWritten) {
     DiscFixture f;
     f.InstallCodec();
     auto lines = SixteenLines();
-    lines[0] = "Play";     // a title that is also one of our texts
-    lines[11] = "Close";   // and a language
+    lines[0] = "Play";    // a title that is also one of our texts
+    lines[11] = "Close";  // and a language
     f.WriteDescriptor(lines);
     auto launcher = f.Start();
     TForm1& main = *launcher->Form1;

@@ -18,8 +18,7 @@ enum class JpegKind { Rgb, Gray, AdobeCmyk, Progressive };
 
 // Encodes `img` with libjpeg. AdobeCmyk stores the inverted CMYK of the
 // picture's colours, as Adobe's programs write it.
-inline std::string MakeJpeg(const QImage& src, JpegKind kind = JpegKind::Rgb, int quality = 90)
-{
+inline std::string MakeJpeg(const QImage& src, JpegKind kind = JpegKind::Rgb, int quality = 90) {
     const QImage img = src.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -31,14 +30,22 @@ inline std::string MakeJpeg(const QImage& src, JpegKind kind = JpegKind::Rgb, in
     cinfo.image_width = JDIMENSION(img.width());
     cinfo.image_height = JDIMENSION(img.height());
     switch (kind) {
-    case JpegKind::Gray: cinfo.input_components = 1; cinfo.in_color_space = JCS_GRAYSCALE; break;
-    case JpegKind::AdobeCmyk: cinfo.input_components = 4; cinfo.in_color_space = JCS_CMYK; break;
-    default: cinfo.input_components = 3; cinfo.in_color_space = JCS_RGB; break;
+    case JpegKind::Gray:
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+        break;
+    case JpegKind::AdobeCmyk:
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_CMYK;
+        break;
+    default:
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        break;
     }
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (kind == JpegKind::Progressive)
-        jpeg_simple_progression(&cinfo);
+    if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(size_t(img.width()) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -70,8 +77,7 @@ inline std::string MakeJpeg(const QImage& src, JpegKind kind = JpegKind::Rgb, in
 }
 
 // Rewrites the size in a JPEG's frame header, leaving the data as it was.
-inline std::string PatchJpegSize(std::string jpeg, int width, int height)
-{
+inline std::string PatchJpegSize(std::string jpeg, int width, int height) {
     for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
         const auto m = static_cast<unsigned char>(jpeg[i + 1]);
         if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC2)) {
@@ -93,28 +99,24 @@ struct GifFrame {
     int transparent = -1;
 };
 
-inline int GifWriteToString(GifFileType* gif, const GifByteType* data, int len)
-{
+inline int GifWriteToString(GifFileType* gif, const GifByteType* data, int len) {
     static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), size_t(len));
     return len;
 }
 
-inline ColorMapObject* GifMap(const std::vector<QRgb>& colors)
-{
-    if (colors.empty())
-        return nullptr;
+inline ColorMapObject* GifMap(const std::vector<QRgb>& colors) {
+    if (colors.empty()) return nullptr;
     int n = 2;
-    while (n < int(colors.size()))
-        n *= 2;
+    while (n < int(colors.size())) n *= 2;
     std::vector<GifColorType> c(size_t(n), GifColorType{0, 0, 0});
     for (size_t i = 0; i < colors.size(); ++i)
-        c[i] = GifColorType{GifByteType(qRed(colors[i])), GifByteType(qGreen(colors[i])), GifByteType(qBlue(colors[i]))};
+        c[i] =
+            GifColorType{GifByteType(qRed(colors[i])), GifByteType(qGreen(colors[i])), GifByteType(qBlue(colors[i]))};
     return GifMakeMapObject(n, c.data());
 }
 
 inline std::string MakeGif(int screenW, int screenH, const std::vector<QRgb>& globalColors,
-                           const std::vector<GifFrame>& frames)
-{
+                           const std::vector<GifFrame>& frames) {
     std::string out;
     int err = 0;
     GifFileType* gif = EGifOpen(&out, GifWriteToString, &err);
@@ -132,40 +134,33 @@ inline std::string MakeGif(int screenW, int screenH, const std::vector<QRgb>& gl
         if (f.interlace) {
             const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
             for (int p = 0; p < 4; ++p)
-                for (int y = start[p]; y < f.height; y += step[p])
-                    order.push_back(y);
+                for (int y = start[p]; y < f.height; y += step[p]) order.push_back(y);
         } else {
-            for (int y = 0; y < f.height; ++y)
-                order.push_back(y);
+            for (int y = 0; y < f.height; ++y) order.push_back(y);
         }
         for (int y : order) {
             std::vector<GifPixelType> row(f.pixels.begin() + y * f.width, f.pixels.begin() + (y + 1) * f.width);
             EGifPutLine(gif, row.data(), f.width);
         }
-        if (local)
-            GifFreeMapObject(local);
+        if (local) GifFreeMapObject(local);
     }
     EGifCloseFile(gif, &err);
-    if (global)
-        GifFreeMapObject(global);
+    if (global) GifFreeMapObject(global);
     return out;
 }
 
 // Bytes of a little-endian integer.
-inline std::string Le(uint32_t v, int n)
-{
+inline std::string Le(uint32_t v, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
-        s += char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
     return s;
 }
 
 // A Windows bitmap header; `pixelData` follows the palette.
-inline std::string Bmp(int w, int h, int bits, int compression, const std::vector<QRgb>& palette, const std::string& pixelData)
-{
+inline std::string Bmp(int w, int h, int bits, int compression, const std::vector<QRgb>& palette,
+                       const std::string& pixelData) {
     std::string pal;
-    for (QRgb c : palette)
-        pal += std::string{char(qBlue(c)), char(qGreen(c)), char(qRed(c)), '\0'};
+    for (QRgb c : palette) pal += std::string{char(qBlue(c)), char(qGreen(c)), char(qRed(c)), '\0'};
     const uint32_t off = 14 + 40 + uint32_t(pal.size());
     return "BM" + Le(off + uint32_t(pixelData.size()), 4) + Le(0, 4) + Le(off, 4) + Le(40, 4) + Le(uint32_t(w), 4) +
            Le(uint32_t(h), 4) + Le(1, 2) + Le(uint32_t(bits), 2) + Le(uint32_t(compression), 4) +
@@ -174,22 +169,18 @@ inline std::string Bmp(int w, int h, int bits, int compression, const std::vecto
 }
 
 // Qt's own writers, for bmp, ico and png.
-inline std::string QtEncoded(const QImage& img, const char* format)
-{
+inline std::string QtEncoded(const QImage& img, const char* format) {
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    if (!img.save(&buf, format))
-        throw std::runtime_error(std::string("cannot write ") + format);
+    if (!img.save(&buf, format)) throw std::runtime_error(std::string("cannot write ") + format);
     return bytes.toStdString();
 }
 
-inline QImage TwoColourPicture(int w, int h, QColor left = Qt::red, QColor right = Qt::blue)
-{
+inline QImage TwoColourPicture(int w, int h, QColor left = Qt::red, QColor right = Qt::blue) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, (x < w / 2 ? left : right).rgb());
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, (x < w / 2 ? left : right).rgb());
     return img;
 }
 

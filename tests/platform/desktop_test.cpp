@@ -18,8 +18,7 @@ using namespace rvt::platform;
 
 namespace {
 
-TEST(Desktop, StartUpSetsFontsColoursAndTitle)
-{
+TEST(Desktop, StartUpSetsFontsColoursAndTitle) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     const QPalette oldPalette = QApplication::palette();
@@ -41,8 +40,8 @@ TEST(Desktop, StartUpSetsFontsColoursAndTitle)
     };
     for (const FontCase& f : fonts) {
         const QFontInfo info(DesignFont(f.design, -21, true, true));
-        EXPECT_TRUE(f.acceptable.contains(info.family())) << f.design.toStdString() << " -> "
-                                                          << info.family().toStdString();
+        EXPECT_TRUE(f.acceptable.contains(info.family()))
+            << f.design.toStdString() << " -> " << info.family().toStdString();
         EXPECT_EQ(info.pixelSize(), 21);
         EXPECT_TRUE(info.bold());
         EXPECT_TRUE(info.italic());
@@ -66,26 +65,23 @@ TEST(Desktop, StartUpSetsFontsColoursAndTitle)
     SetApplicationTitle(QString());
 }
 
-TEST(Desktop, DesignFontHeights)
-{
+TEST(Desktop, DesignFontHeights) {
     struct Case {
         int height;
         int pixels;
     } cases[] = {{-11, 11}, {-21, 21}, {13, 13}, {0, 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(DesignFont("MS Sans Serif", c.height).pixelSize(), c.pixels) << c.height;
+    for (const Case& c : cases) EXPECT_EQ(DesignFont("MS Sans Serif", c.height).pixelSize(), c.pixels) << c.height;
 }
 
-TEST(Desktop, CentresOverTheMainWindowOnceAndNeverNegative)
-{
+TEST(Desktop, CentresOverTheMainWindowOnceAndNeverNegative) {
     QWidget main;
     main.setGeometry(100, 100, 497, 370);
     QWidget over;
     over.resize(200, 100);
     CenterOverOnce(&over, &main);
     const QRect mainFrame = main.frameGeometry();
-    EXPECT_EQ(over.pos(), QPoint(mainFrame.x() + (mainFrame.width() - 200) / 2,
-                                 mainFrame.y() + (mainFrame.height() - 100) / 2));
+    EXPECT_EQ(over.pos(),
+              QPoint(mainFrame.x() + (mainFrame.width() - 200) / 2, mainFrame.y() + (mainFrame.height() - 100) / 2));
     over.move(7, 9);
     CenterOverOnce(&over, &main);
     EXPECT_EQ(over.pos(), QPoint(7, 9)) << "later calls keep where it is";
@@ -97,8 +93,7 @@ TEST(Desktop, CentresOverTheMainWindowOnceAndNeverNegative)
     EXPECT_GE(big.pos().y(), 0);
 }
 
-TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed)
-{
+TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed) {
     const Services saved = Platform();
     Platform() = Services{};
     EXPECT_DEATH(Platform().Dialogs(), "the dialogs service is not installed");
@@ -118,8 +113,7 @@ TEST(Services, NothingIsInstalledUntilAskedAndAMissingServiceIsNamed)
     Platform() = saved;
 }
 
-TEST(Fakes, ShellAnswersQueuedResultsAndRecordsPaths)
-{
+TEST(Fakes, ShellAnswersQueuedResultsAndRecordsPaths) {
     FakeShell shell;
     shell.results = {2, 33};
     EXPECT_EQ(shell.ShellOpen("Video\\movie.avi", OpenAs::Document), 2);
@@ -129,8 +123,7 @@ TEST(Fakes, ShellAnswersQueuedResultsAndRecordsPaths)
     EXPECT_EQ(shell.openedAs, (std::vector<OpenAs>{OpenAs::Document, OpenAs::Program, OpenAs::Program}));
 }
 
-TEST(Fakes, DesktopWindowsRecordTheHandOffInOrder)
-{
+TEST(Fakes, DesktopWindowsRecordTheHandOffInOrder) {
     FakeDesktopWindows w;
     w.windows = {{"Windows Media Player", 77}};
     EXPECT_EQ(w.FindWindowByTitle("Windows Media"), 0u);
@@ -151,8 +144,7 @@ TEST(Fakes, DesktopWindowsRecordTheHandOffInOrder)
     EXPECT_TRUE(keys[1].keyUp);
 }
 
-TEST(X11WithoutDisplay, ReportsNoWindowAndSendsNothing)
-{
+TEST(X11WithoutDisplay, ReportsNoWindowAndSendsNothing) {
     // This process runs Qt offscreen; a DISPLAY in the environment changes nothing.
     rvt::test::ScopedEnv display("DISPLAY", ":12345");
     X11DesktopWindows x;
@@ -167,11 +159,11 @@ TEST(X11WithoutDisplay, ReportsNoWindowAndSendsNothing)
     EXPECT_FALSE(x.IsFullScreen(0x400001));
 }
 
-TEST(ProcessMessages, HandlesWaitingEventsOnce)
-{
+TEST(ProcessMessages, HandlesWaitingEventsOnce) {
     int fired = 0;
     QObject ctx;
-    QMetaObject::invokeMethod(&ctx, [&] { ++fired; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &ctx, [&] { ++fired; }, Qt::QueuedConnection);
     ProcessMessages();
     EXPECT_EQ(fired, 1);
 }

@@ -21,8 +21,7 @@ struct DiscTree : ::testing::Test {
     std::unique_ptr<ScopedCwd> cwd;
     std::unique_ptr<ScopedEnv> wine;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         disc = dir / "disc";
         prefix = dir / "prefix";
         WriteBytes(disc + "/Video/Movie.AVI", "v");
@@ -39,15 +38,13 @@ struct DiscTree : ::testing::Test {
         cwd = std::make_unique<ScopedCwd>(disc);
         wine = std::make_unique<ScopedEnv>("WINEPREFIX", prefix.c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         wine.reset();
         cwd.reset();
     }
 };
 
-TEST_F(DiscTree, ResolvesStoredPathsLikeTheAuthoringSystem)
-{
+TEST_F(DiscTree, ResolvesStoredPathsLikeTheAuthoringSystem) {
     struct Case {
         std::string stored;
         std::string expected;  // relative to the disc unless absolute
@@ -67,12 +64,10 @@ TEST_F(DiscTree, ResolvesStoredPathsLikeTheAuthoringSystem)
         {"missing\\file.avi", "missing/file.avi"},  // nothing matches: as spelled
         {"Video\\Movie.AVI\\deeper", "Video/Movie.AVI/deeper"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ResolvePath(c.stored), c.expected) << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.stored), c.expected) << c.stored;
 }
 
-TEST_F(DiscTree, AbsoluteAndDrivePaths)
-{
+TEST_F(DiscTree, AbsoluteAndDrivePaths) {
     struct Case {
         std::string stored;
         std::string expected;
@@ -85,12 +80,10 @@ TEST_F(DiscTree, AbsoluteAndDrivePaths)
         // "C:name" is no drive path here: an ordinary relative name.
         {"C:rvt.ini", "C:rvt.ini"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ResolvePath(c.stored), c.expected) << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.stored), c.expected) << c.stored;
 }
 
-TEST_F(DiscTree, FileTestCountsOnlyExistingRegularFiles)
-{
+TEST_F(DiscTree, FileTestCountsOnlyExistingRegularFiles) {
     struct Case {
         std::string stored;
         bool exists;
@@ -98,9 +91,9 @@ TEST_F(DiscTree, FileTestCountsOnlyExistingRegularFiles)
         {"rvt.ini", true},
         {"Rvt.Ini", true},
         {"video\\movie.avi", true},
-        {"link.avi", true},       // links are followed
+        {"link.avi", true},  // links are followed
         {"dangling.avi", false},
-        {"Folder.jpg", false},    // a folder never counts
+        {"Folder.jpg", false},  // a folder never counts
         {"Video", false},
         {"", false},
         {"nothing.avi", false},
@@ -108,12 +101,10 @@ TEST_F(DiscTree, FileTestCountsOnlyExistingRegularFiles)
         {"C:\\WINDOWS\\system32\\kelpac32.dll", false},
         {"E:\\windows\\system\\kelpac32.dll", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FileExists(c.stored), c.exists) << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(FileExists(c.stored), c.exists) << c.stored;
 }
 
-TEST_F(DiscTree, RelativePathsFollowTheCurrentDirectory)
-{
+TEST_F(DiscTree, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_TRUE(FileExists("Movie.avi") == false);
     ScopedCwd inVideo(disc + "/Video");
     EXPECT_TRUE(FileExists("movie.avi"));
@@ -121,16 +112,14 @@ TEST_F(DiscTree, RelativePathsFollowTheCurrentDirectory)
     EXPECT_EQ(CurrentDirectory(), fs::canonical(disc + "/Video").string());
 }
 
-TEST_F(DiscTree, CodecCheckPathUnderTheWindowsDirectory)
-{
+TEST_F(DiscTree, CodecCheckPathUnderTheWindowsDirectory) {
     EXPECT_EQ(WindowsDirectory(), prefix + "/drive_c/windows");
     // As the launcher builds it: the directory, then a backslash path.
     EXPECT_TRUE(FileExists(WindowsDirectory() + "\\System\\Kelpac32.dll"));
     EXPECT_FALSE(FileExists(WindowsDirectory() + "\\System32\\Kelpac32.dll"));
 }
 
-TEST(WindowsDirectory, ComesFromWineprefixOrHome)
-{
+TEST(WindowsDirectory, ComesFromWineprefixOrHome) {
     struct Case {
         const char* wineprefix;
         const char* home;

@@ -29,21 +29,18 @@ namespace {
 struct FakeDialogsInstalled : ::testing::Test {
     FakeDialogs fake;
     IDialogs* previous = nullptr;
-    void SetUp() override
-    {
+    void SetUp() override {
         previous = Platform().dialogs;
         Platform().dialogs = &fake;
         SetApplicationTitle(QStringLiteral("RVTLauncher"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Platform().dialogs = previous;
         SetApplicationTitle(QString());
     }
 };
 
-TEST(ExceptionBoxText, AppendsFullStopOnlyAfterBytesAboveFullStop)
-{
+TEST(ExceptionBoxText, AppendsFullStopOnlyAfterBytesAboveFullStop) {
     struct Case {
         const char* in;
         const char* out;
@@ -52,18 +49,16 @@ TEST(ExceptionBoxText, AppendsFullStopOnlyAfterBytesAboveFullStop)
         {"Unknown picture file extension (.tif)", "Unknown picture file extension (.tif)"},
         {"Already ends.", "Already ends."},
         {"", ""},
-        {"dash-", "dash-"},          // '-' sorts below '.'
-        {"slash/", "slash/."},       // '/' sorts above '.'
+        {"dash-", "dash-"},     // '-' sorts below '.'
+        {"slash/", "slash/."},  // '/' sorts above '.'
         {"bang!", "bang!"},
         {"digit 7", "digit 7."},
         {"umlaut \xC3\xBC", "umlaut \xC3\xBC."},  // non-ASCII bytes sort above
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ExceptionBoxText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(ExceptionBoxText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST_F(FakeDialogsInstalled, GuardShowsEscapingErrorsInTheExceptionBoxAndRunsOn)
-{
+TEST_F(FakeDialogsInstalled, GuardShowsEscapingErrorsInTheExceptionBoxAndRunsOn) {
     struct Case {
         std::function<void()> thrower;
         QString text;
@@ -94,8 +89,7 @@ TEST_F(FakeDialogsInstalled, GuardShowsEscapingErrorsInTheExceptionBoxAndRunsOn)
     }
 }
 
-TEST_F(FakeDialogsInstalled, GuardShowsNothingWhenTheHandlerSucceeds)
-{
+TEST_F(FakeDialogsInstalled, GuardShowsNothingWhenTheHandlerSucceeds) {
     bool ran = false;
     Guarded(nullptr, [&] { ran = true; });
     EXPECT_TRUE(ran);
@@ -104,12 +98,10 @@ TEST_F(FakeDialogsInstalled, GuardShowsNothingWhenTheHandlerSucceeds)
 
 // A handler connected through the guard, to a signal (whose arguments it
 // ignores) or to a callback, reports its error in a box over its window.
-TEST_F(FakeDialogsInstalled, ConnectedHandlersRunThroughTheGuard)
-{
+TEST_F(FakeDialogsInstalled, ConnectedHandlersRunThroughTheGuard) {
     struct Window : QWidget {
         int runs = 0;
-        void Handler()
-        {
+        void Handler() {
             ++runs;
             throw std::runtime_error("handler failed");
         }
@@ -127,15 +119,13 @@ TEST_F(FakeDialogsInstalled, ConnectedHandlersRunThroughTheGuard)
     }
 }
 
-TEST_F(FakeDialogsInstalled, GuardSwallowsAFailingBox)
-{
+TEST_F(FakeDialogsInstalled, GuardSwallowsAFailingBox) {
     fake.onBox = [](const FakeDialogs::Box&) { throw std::runtime_error("box failed"); };
     EXPECT_NO_THROW(Guarded(nullptr, [] { throw std::runtime_error("first"); }));
     EXPECT_EQ(fake.boxes.size(), 1u);
 }
 
-TEST(BoxTexts, CaptionsAndButtonsPerKind)
-{
+TEST(BoxTexts, CaptionsAndButtonsPerKind) {
     SetApplicationTitle(QStringLiteral("IniCreator"));
     struct Case {
         BoxKind kind;
@@ -155,8 +145,7 @@ TEST(BoxTexts, CaptionsAndButtonsPerKind)
     EXPECT_EQ(BoxCaption(BoxKind::Plain), QCoreApplication::applicationName());
 }
 
-TEST(FakeDialogsQueues, AnswersFrontFirstThenDefaultsAndRecordsEverything)
-{
+TEST(FakeDialogsQueues, AnswersFrontFirstThenDefaultsAndRecordsEverything) {
     FakeDialogs fake;
     fake.boxAnswers = {mrNo};
     std::vector<BoxKind> seenInsideBox;
@@ -181,8 +170,7 @@ TEST(FakeDialogsQueues, AnswersFrontFirstThenDefaultsAndRecordsEverything)
     EXPECT_EQ(fake.fileDialogs[1].options.filter, "ini|*.ini");
 }
 
-TEST(QtNameFilters, DesignFiltersBecomeQtFilters)
-{
+TEST(QtNameFilters, DesignFiltersBecomeQtFilters) {
     struct Case {
         QString design;
         QStringList qt;
@@ -194,15 +182,13 @@ TEST(QtNameFilters, DesignFiltersBecomeQtFilters)
         {"", {}},
         {"odd", {"odd (*)"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(QtNameFilters(c.design), c.qt) << c.design.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.design), c.qt) << c.design.toStdString();
 }
 
 // The real boxes, answered by a timer inside their modal loop.
 QMessageBox* OpenMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
-TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
-{
+TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer) {
     SetApplicationTitle(QStringLiteral("RVTLauncher"));
     enum Action { ClickFirst, ClickSecond, Escape, Enter };
     struct Case {
@@ -236,12 +222,10 @@ TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
             caption = box->windowTitle();
             text = box->text();
             icon = box->icon();
-            for (QAbstractButton* b : box->buttons())
-                buttons << b->text();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
             auto button = [&](const QString& t) -> QAbstractButton* {
                 for (QAbstractButton* b : box->buttons())
-                    if (b->text() == t)
-                        return b;
+                    if (b->text() == t) return b;
                 return nullptr;
             };
             switch (c.action) {
@@ -272,8 +256,7 @@ TEST(QtDialogsBoxes, ShowTheDesignedBoxAndReportTheAnswer)
 // At start-up the exception box's window is not shown yet: the box then opens
 // in the middle of the screen like the others. However short its text, a box
 // leaves its caption room beside the window manager's icon and buttons.
-TEST(QtDialogsBoxes, ExceptionBoxBeforeItsWindowIsShownAndNarrowBoxes)
-{
+TEST(QtDialogsBoxes, ExceptionBoxBeforeItsWindowIsShownAndNarrowBoxes) {
     SetApplicationTitle(QStringLiteral("RVTLauncher"));
     struct Case {
         BoxKind kind;
@@ -288,8 +271,7 @@ TEST(QtDialogsBoxes, ExceptionBoxBeforeItsWindowIsShownAndNarrowBoxes)
     for (const Case& c : cases) {
         QWidget parent;
         parent.setGeometry(0, 0, 100, 80);  // off the screen's middle
-        if (c.parentShown)
-            parent.show();
+        if (c.parentShown) parent.show();
         QPoint centreOffset;
         int width = 0;
         QString caption;
@@ -311,8 +293,7 @@ TEST(QtDialogsBoxes, ExceptionBoxBeforeItsWindowIsShownAndNarrowBoxes)
     SetApplicationTitle(QString());
 }
 
-TEST(QtDialogsBoxes, SurviveTheirParentBeingDeleted)
-{
+TEST(QtDialogsBoxes, SurviveTheirParentBeingDeleted) {
     auto* parent = new QWidget;
     parent->show();
     QTimer::singleShot(0, [parent] { delete parent; });
@@ -322,8 +303,7 @@ TEST(QtDialogsBoxes, SurviveTheirParentBeingDeleted)
 
 QFileDialog* OpenFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
 
-TEST(QtDialogsFiles, SaveAddsTheDefaultExtensionAndOffersTheFilters)
-{
+TEST(QtDialogsFiles, SaveAddsTheDefaultExtensionAndOffersTheFilters) {
     rvt::test::TempDir dir;
     FileDialogOptions o;
     o.filter = "ini|*.ini";
@@ -347,8 +327,7 @@ TEST(QtDialogsFiles, SaveAddsTheDefaultExtensionAndOffersTheFilters)
     EXPECT_TRUE(nativeOff);
 }
 
-TEST(QtDialogsFiles, OpenPreselectsTheFilterAndAcceptsAMissingName)
-{
+TEST(QtDialogsFiles, OpenPreselectsTheFilterAndAcceptsAMissingName) {
     rvt::test::TempDir dir;
     FileDialogOptions o;
     o.filter = "ini|*.ini|all|*.*";
@@ -369,8 +348,7 @@ TEST(QtDialogsFiles, OpenPreselectsTheFilterAndAcceptsAMissingName)
     EXPECT_EQ(*chosen, QString::fromStdString(dir / "notthere.ini"));
 
     QTimer::singleShot(0, [&] {
-        if (QFileDialog* d = OpenFileDialog())
-            d->reject();
+        if (QFileDialog* d = OpenFileDialog()) d->reject();
     });
     EXPECT_EQ(real.OpenFileName(nullptr, o), std::nullopt);
 }

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // These tests need no screen; the X11 ones have their own binary.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The shell tests' default application lives in this folder. GIO reads

@@ -22,30 +22,26 @@ namespace {
 
 struct Permission : ::testing::Test {
     TempDir dir;
-    void SetUp() override
-    {
-        if (IsRoot())
-            GTEST_SKIP() << "root ignores permissions";
+    void SetUp() override {
+        if (IsRoot()) GTEST_SKIP() << "root ignores permissions";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(dir.path, fs::directory_options::skip_permission_denied, ec))
+        for (const auto& e :
+             fs::recursive_directory_iterator(dir.path, fs::directory_options::skip_permission_denied, ec))
             fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::permissions(dir.path / "locked", fs::perms::owner_all, ec);
     }
 };
 
-TEST_F(Permission, ShellOpenBehindAClosedFolderIsAccessDenied)
-{
+TEST_F(Permission, ShellOpenBehindAClosedFolderIsAccessDenied) {
     WriteBytes(dir / "locked/movie.avi", "v");
     fs::permissions(dir / "locked", fs::perms::none);
     RealShell shell;
     EXPECT_EQ(shell.ShellOpen(dir / "locked/movie.avi", OpenAs::Document), kShellAccessDenied);
 }
 
-TEST_F(Permission, UnreadablePictureIsAccessDeniedAndKeepsThePicture)
-{
+TEST_F(Permission, UnreadablePictureIsAccessDeniedAndKeepsThePicture) {
     WriteBytes(dir / "thumb.jpg", "not read anyway");
     fs::permissions(dir / "thumb.jpg", fs::perms::none);
     QImage target(2, 2, QImage::Format_RGB32);
@@ -60,8 +56,7 @@ TEST_F(Permission, UnreadablePictureIsAccessDeniedAndKeepsThePicture)
     EXPECT_EQ(target, before);
 }
 
-TEST_F(Permission, SaveDialogRefusesReadOnlyFilesWhenAsked)
-{
+TEST_F(Permission, SaveDialogRefusesReadOnlyFilesWhenAsked) {
     WriteBytes(dir / "locked.ini", "x");
     fs::permissions(dir / "locked.ini", fs::perms::owner_read);
     FileDialogOptions o;

@@ -21,14 +21,12 @@ using namespace rvt::test;
 namespace {
 
 // Colours survive lossy coding only approximately.
-bool Near(QRgb a, QColor b, int tolerance = 24)
-{
+bool Near(QRgb a, QColor b, int tolerance = 24) {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-QImage Marker()
-{
+QImage Marker() {
     QImage m(3, 3, QImage::Format_RGB32);
     m.fill(Qt::magenta);
     return m;
@@ -43,8 +41,7 @@ struct PictureFiles : ::testing::Test {
 
     // Loading must fail with `fragment` in the message and leave the picture alone.
     template <class E = EInvalidGraphic>
-    void ExpectRefused(const std::string& stored, const std::string& fragment)
-    {
+    void ExpectRefused(const std::string& stored, const std::string& fragment) {
         QImage target = Marker();
         try {
             LoadPicture(stored, target);
@@ -58,8 +55,7 @@ struct PictureFiles : ::testing::Test {
     }
 };
 
-TEST_F(PictureFiles, TheExtensionChoosesTheDecoderWithoutRegardToCase)
-{
+TEST_F(PictureFiles, TheExtensionChoosesTheDecoderWithoutRegardToCase) {
     const QImage pic = TwoColourPicture(16, 8);
     const std::string gif = MakeGif(16, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                     {GifFrame{0, 0, 16, 8, std::vector<uint8_t>(128, 1), {}, false, -1}});
@@ -67,9 +63,14 @@ TEST_F(PictureFiles, TheExtensionChoosesTheDecoderWithoutRegardToCase)
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"thumb.JPG", MakeJpeg(pic)}, {"a.jpeg", MakeJpeg(pic)},       {"b.JpG", MakeJpeg(pic)},
-        {"c.bmp", QtEncoded(pic, "BMP")}, {"d.BMP", QtEncoded(pic, "BMP")}, {"e.ico", QtEncoded(pic, "ICO")},
-        {"f.GIF", gif},                {"g.gif", gif},
+        {"thumb.JPG", MakeJpeg(pic)},
+        {"a.jpeg", MakeJpeg(pic)},
+        {"b.JpG", MakeJpeg(pic)},
+        {"c.bmp", QtEncoded(pic, "BMP")},
+        {"d.BMP", QtEncoded(pic, "BMP")},
+        {"e.ico", QtEncoded(pic, "ICO")},
+        {"f.GIF", gif},
+        {"g.gif", gif},
     };
     for (const Case& c : cases) {
         Write(c.name, c.bytes);
@@ -84,15 +85,14 @@ TEST_F(PictureFiles, TheExtensionChoosesTheDecoderWithoutRegardToCase)
     EXPECT_EQ(target.size(), QSize(16, 8));
 }
 
-TEST_F(PictureFiles, UnregisteredExtensionsRaiseTheDesignedError)
-{
+TEST_F(PictureFiles, UnregisteredExtensionsRaiseTheDesignedError) {
     Write("thumb.png", QtEncoded(TwoColourPicture(4, 4), "PNG"));
     struct Case {
         const char* stored;
         const char* message;
     } cases[] = {
         {"thumb.png", "Unknown picture file extension (.png)"},
-        {"scan.TIF", "Unknown picture file extension (.TIF)"},   // as the path spells it
+        {"scan.TIF", "Unknown picture file extension (.TIF)"},  // as the path spells it
         {"noextension", "Unknown picture file extension (.)"},
         {"archive.tar.Gz", "Unknown picture file extension (.Gz)"},
         {"folder.jpg\\file", "Unknown picture file extension (.)"},  // the dot is in a folder
@@ -110,8 +110,7 @@ TEST_F(PictureFiles, UnregisteredExtensionsRaiseTheDesignedError)
     }
 }
 
-TEST_F(PictureFiles, UndecodableFilesRaiseTheDecodersErrorAndKeepThePicture)
-{
+TEST_F(PictureFiles, UndecodableFilesRaiseTheDecodersErrorAndKeepThePicture) {
     const QImage pic = TwoColourPicture(8, 8);
     const std::string jpeg = MakeJpeg(pic);
     const std::string gif = MakeGif(8, 8, {qRgb(0, 0, 0), qRgb(255, 255, 255)},
@@ -142,8 +141,7 @@ TEST_F(PictureFiles, UndecodableFilesRaiseTheDecodersErrorAndKeepThePicture)
     }
 }
 
-TEST_F(PictureFiles, UnreadableFilesRaiseTheInputOutputError)
-{
+TEST_F(PictureFiles, UnreadableFilesRaiseTheInputOutputError) {
     ExpectRefused<rvt::EInOutError>("missing.jpg", "File not found");
     std::filesystem::create_directories(dir / "folder.gif");
     ExpectRefused<rvt::EInOutError>("folder.gif", "File access denied");
@@ -154,16 +152,14 @@ TEST_F(PictureFiles, UnreadableFilesRaiseTheInputOutputError)
     ExpectRefused<rvt::EInOutError>("zero.bmp", "File access denied");
 }
 
-TEST_F(PictureFiles, AnEmptyFileIsRefusedByEveryDecoder)
-{
+TEST_F(PictureFiles, AnEmptyFileIsRefusedByEveryDecoder) {
     for (const char* name : {"empty.gif", "empty.jpg", "empty.bmp", "empty.ico"}) {
         Write(name, "");
         ExpectRefused(name, "Invalid");
     }
 }
 
-TEST_F(PictureFiles, HugePicturesAreDecodedNearTheSizeOfTheirBox)
-{
+TEST_F(PictureFiles, HugePicturesAreDecodedNearTheSizeOfTheirBox) {
     // 4000 x 3000 pixels of 8 bits, all index 0 but for a red right half of
     // the top row (the file's last); sparse, so it takes no disk.
     const int w = 4000, h = 3000;
@@ -177,10 +173,9 @@ TEST_F(PictureFiles, HugePicturesAreDecodedNearTheSizeOfTheirBox)
     }
     std::vector<uint8_t> indices(3000 * 2000);
     for (int y = 0; y < 2000; ++y)
-        for (int x = 0; x < 3000; ++x)
-            indices[size_t(y) * 3000 + size_t(x)] = x < 1500 ? 0 : 1;
-    Write("big.gif", MakeGif(3000, 2000, {qRgb(0, 0, 200), qRgb(200, 0, 0)},
-                             {GifFrame{0, 0, 3000, 2000, indices, {}, true, -1}}));
+        for (int x = 0; x < 3000; ++x) indices[size_t(y) * 3000 + size_t(x)] = x < 1500 ? 0 : 1;
+    Write("big.gif",
+          MakeGif(3000, 2000, {qRgb(0, 0, 200), qRgb(200, 0, 0)}, {GifFrame{0, 0, 3000, 2000, indices, {}, true, -1}}));
     const QSize box(225, 305);
     struct Case {
         const char* name;
@@ -203,15 +198,13 @@ TEST_F(PictureFiles, HugePicturesAreDecodedNearTheSizeOfTheirBox)
     EXPECT_EQ(img.pixel(1500 / 13, 100), qRgb(200 * 8 / 13, 0, 200 * 5 / 13)) << "5 blue and 8 red pixels";
 }
 
-TEST_F(PictureFiles, AProgressiveJpegTooLargeToDecodeIsRefused)
-{
+TEST_F(PictureFiles, AProgressiveJpegTooLargeToDecodeIsRefused) {
     const std::string small = MakeJpeg(TwoColourPicture(16, 16), JpegKind::Progressive);
     Write("progressive.jpg", PatchJpegSize(small, 10000, 10000));
     ExpectRefused("progressive.jpg", "Progressive JPEG picture is too large to decode (10000 x 10000 pixels)");
 }
 
-TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused)
-{
+TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused) {
     const std::string small = MakeJpeg(TwoColourPicture(16, 16));
     struct Case {
         const char* name;
@@ -219,11 +212,11 @@ TEST_F(PictureFiles, PicturesAboveTheSanePixelCountAreRefused)
     } cases[] = {
         {"huge.jpg", PatchJpegSize(small, 20000, 20000)},
         {"wide.jpg", PatchJpegSize(small, 65500, 1600)},
-        {"screen.gif", MakeGif(60000, 60000, {qRgb(0, 0, 0), qRgb(1, 1, 1)},
-                               {GifFrame{0, 0, 1, 1, {0}, {}, false, -1}})},
+        {"screen.gif",
+         MakeGif(60000, 60000, {qRgb(0, 0, 0), qRgb(1, 1, 1)}, {GifFrame{0, 0, 1, 1, {0}, {}, false, -1}})},
         // A frame far outside a small screen would grow the canvas.
-        {"frame.gif", MakeGif(2, 2, {qRgb(0, 0, 0), qRgb(1, 1, 1)},
-                              {GifFrame{60000, 60000, 1, 1, {0}, {}, false, -1}})},
+        {"frame.gif",
+         MakeGif(2, 2, {qRgb(0, 0, 0), qRgb(1, 1, 1)}, {GifFrame{60000, 60000, 1, 1, {0}, {}, false, -1}})},
         {"huge.bmp", Bmp(30000, 30000, 24, 0, {}, std::string(64, '\0'))},
     };
     for (const Case& c : cases) {
@@ -238,14 +231,11 @@ struct FinishedPrefetch {
     std::shared_future<void> done = finished.get_future().share();
     PicturePrefetch prefetch;
     explicit FinishedPrefetch(std::vector<PictureRequest> requests)
-        : prefetch([requests] { return requests; }, [this] { finished.set_value(); })
-    {
-    }
+        : prefetch([requests] { return requests; }, [this] { finished.set_value(); }) {}
     void Wait() const { done.wait(); }
 };
 
-TEST_F(PictureFiles, PrefetchedPicturesAreTakenOnceForTheSamePathAndBox)
-{
+TEST_F(PictureFiles, PrefetchedPicturesAreTakenOnceForTheSamePathAndBox) {
     const QImage pic = TwoColourPicture(64, 32);
     Write("a.jpg", MakeJpeg(pic));
     Write("b.gif", MakeGif(8, 8, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
@@ -264,9 +254,9 @@ TEST_F(PictureFiles, PrefetchedPicturesAreTakenOnceForTheSamePathAndBox)
         const QImage& expected;
         std::size_t taken;  // prefetched pictures taken so far
     } steps[] = {
-        {"a.jpg", {}, plainFull, 0},          // another box: decoded here
-        {"a.jpg", {16, 8}, plainSmall, 1},    // the prefetched one
-        {"a.jpg", {16, 8}, plainSmall, 1},    // taken once only
+        {"a.jpg", {}, plainFull, 0},        // another box: decoded here
+        {"a.jpg", {16, 8}, plainSmall, 1},  // the prefetched one
+        {"a.jpg", {16, 8}, plainSmall, 1},  // taken once only
         {"b.gif", {}, plainGif, 2},
     };
     for (const Step& s : steps) {
@@ -277,10 +267,11 @@ TEST_F(PictureFiles, PrefetchedPicturesAreTakenOnceForTheSamePathAndBox)
     }
 }
 
-TEST_F(PictureFiles, APictureChangedOrRemovedAfterThePrefetchIsReadAgain)
-{
-    const std::string red = MakeGif(8, 8, {qRgb(255, 0, 0)}, {GifFrame{0, 0, 8, 8, std::vector<uint8_t>(64, 0), {}, false, -1}});
-    const std::string blue = MakeGif(9, 9, {qRgb(0, 0, 255)}, {GifFrame{0, 0, 9, 9, std::vector<uint8_t>(81, 0), {}, false, -1}});
+TEST_F(PictureFiles, APictureChangedOrRemovedAfterThePrefetchIsReadAgain) {
+    const std::string red =
+        MakeGif(8, 8, {qRgb(255, 0, 0)}, {GifFrame{0, 0, 8, 8, std::vector<uint8_t>(64, 0), {}, false, -1}});
+    const std::string blue =
+        MakeGif(9, 9, {qRgb(0, 0, 255)}, {GifFrame{0, 0, 9, 9, std::vector<uint8_t>(81, 0), {}, false, -1}});
     Write("rewritten.gif", red);
     Write("replaced.gif", red);
     Write("removed.gif", red);
@@ -302,8 +293,7 @@ TEST_F(PictureFiles, APictureChangedOrRemovedAfterThePrefetchIsReadAgain)
     EXPECT_EQ(PicturePrefetch::TakenCount(), before);
 }
 
-TEST_F(PictureFiles, PrefetchFailuresAreMetAgainByTheLoaderItself)
-{
+TEST_F(PictureFiles, PrefetchFailuresAreMetAgainByTheLoaderItself) {
     Write("garbage.jpg", "this is no picture at all");
     Write("cover.tif", "II*\0");
     FinishedPrefetch ahead({{"garbage.jpg", {}}, {"cover.tif", {}}, {"missing.gif", {}}});
@@ -313,8 +303,7 @@ TEST_F(PictureFiles, PrefetchFailuresAreMetAgainByTheLoaderItself)
     ExpectRefused<rvt::EInOutError>("missing.gif", "File not found");
 }
 
-TEST_F(PictureFiles, TheLoaderWaitsForAPrefetchStillAtWork)
-{
+TEST_F(PictureFiles, TheLoaderWaitsForAPrefetchStillAtWork) {
     const QImage pic = TwoColourPicture(32, 32);
     Write("slow.jpg", MakeJpeg(pic));
     QImage plain;
@@ -331,8 +320,7 @@ TEST_F(PictureFiles, TheLoaderWaitsForAPrefetchStillAtWork)
     EXPECT_EQ(PicturePrefetch::TakenCount() - before, 1u);
 }
 
-TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox)
-{
+TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox) {
     const std::string even = MakeJpeg(TwoColourPicture(800, 1200));
     const std::string odd = MakeJpeg(TwoColourPicture(801, 1201));
     struct Case {
@@ -341,14 +329,14 @@ TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox)
         QSize expected;
     } cases[] = {
         {&even, QSize(), QSize(800, 1200)},
-        {&even, QSize(100, 150), QSize(100, 150)},   // 1/8 covers exactly
-        {&even, QSize(101, 150), QSize(200, 300)},   // 1/8 is a pixel short: 1/4
+        {&even, QSize(100, 150), QSize(100, 150)},  // 1/8 covers exactly
+        {&even, QSize(101, 150), QSize(200, 300)},  // 1/8 is a pixel short: 1/4
         {&even, QSize(100, 151), QSize(200, 300)},
-        {&even, QSize(225, 305), QSize(400, 600)},   // the launcher's thumbnail box: 1/2
+        {&even, QSize(225, 305), QSize(400, 600)},  // the launcher's thumbnail box: 1/2
         {&even, QSize(401, 10), QSize(800, 1200)},
         {&even, QSize(2000, 2000), QSize(800, 1200)},  // never upscaled
-        {&odd, QSize(101, 151), QSize(101, 151)},    // sizes round up
-        {&odd, QSize(0, 50), QSize(801, 1201)},      // an empty box means full size
+        {&odd, QSize(101, 151), QSize(101, 151)},      // sizes round up
+        {&odd, QSize(0, 50), QSize(801, 1201)},        // an empty box means full size
     };
     for (const Case& c : cases) {
         const QImage img = DecodeJpeg(reinterpret_cast<const unsigned char*>(c.jpeg->data()), c.jpeg->size(), c.box);
@@ -358,8 +346,7 @@ TEST(JpegDecoding, DctScalingPicksTheSmallestSizeStillCoveringTheBox)
     }
 }
 
-TEST(JpegDecoding, ColourSpacesComeOutAsRgb)
-{
+TEST(JpegDecoding, ColourSpacesComeOutAsRgb) {
     const QImage pic = TwoColourPicture(32, 16, QColor(200, 40, 40), QColor(40, 200, 40));
     struct Case {
         JpegKind kind;
@@ -375,19 +362,21 @@ TEST(JpegDecoding, ColourSpacesComeOutAsRgb)
         const QImage img = DecodePicture("jpg", bytes.data(), bytes.size());
         ASSERT_EQ(img.size(), QSize(32, 16));
         EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
-        EXPECT_TRUE(Near(img.pixel(4, 8), c.left)) << int(c.kind) << " " << QColor(img.pixel(4, 8)).name().toStdString();
-        EXPECT_TRUE(Near(img.pixel(28, 8), c.right)) << int(c.kind) << " " << QColor(img.pixel(28, 8)).name().toStdString();
+        EXPECT_TRUE(Near(img.pixel(4, 8), c.left))
+            << int(c.kind) << " " << QColor(img.pixel(4, 8)).name().toStdString();
+        EXPECT_TRUE(Near(img.pixel(28, 8), c.right))
+            << int(c.kind) << " " << QColor(img.pixel(28, 8)).name().toStdString();
     }
 }
 
-TEST(JpegDecoding, AFileCutShortShowsWhatItHas)
-{
+TEST(JpegDecoding, AFileCutShortShowsWhatItHas) {
     // As libjpeg does everywhere: missing data after the image header is a
     // warning and the rest of the picture is filled in.
     QImage noisy(256, 256, QImage::Format_RGB32);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            noisy.setPixel(x, y, y < 16 ? qRgb(255, 0, 0) : qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
+            noisy.setPixel(x, y,
+                           y < 16 ? qRgb(255, 0, 0) : qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
     const std::string full = MakeJpeg(noisy);
     const std::string cut = full.substr(0, full.size() * 2 / 3);
     DecodeWarnings warnings;
@@ -396,34 +385,30 @@ TEST(JpegDecoding, AFileCutShortShowsWhatItHas)
     EXPECT_TRUE(Near(img.pixel(4, 4), Qt::red));
     // The caller that asks learns that the picture is only partly there.
     ASSERT_FALSE(warnings.empty());
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                            [](const std::string& w) { return w.find("remature end") != std::string::npos; }))
-        << warnings[0];
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+        return w.find("remature end") != std::string::npos;
+    })) << warnings[0];
     warnings.clear();
     DecodePicture("jpg", full.data(), full.size(), {}, &warnings);
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST(GifDecoding, FirstFrameOnTheLogicalScreen)
-{
+TEST(GifDecoding, FirstFrameOnTheLogicalScreen) {
     const std::vector<QRgb> global{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
     // Interlaced 2x10 frame at (1,2) on a 4x12 screen: row y has colour y % 3.
     GifFrame first{1, 2, 2, 10, {}, {}, true, 3};
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 2; ++x)
-            first.pixels.push_back(uint8_t(x == 1 && y == 0 ? 3 : y % 3));
+        for (int x = 0; x < 2; ++x) first.pixels.push_back(uint8_t(x == 1 && y == 0 ? 3 : y % 3));
     GifFrame second{0, 0, 4, 12, std::vector<uint8_t>(48, 3), {}, false, -1};
     const std::string bytes = MakeGif(4, 12, global, {first, second});
     const QImage img = DecodeGif(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     ASSERT_EQ(img.size(), QSize(4, 12));
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "outside the frame is transparent";
     EXPECT_EQ(qAlpha(img.pixel(2, 2)), 0) << "the transparent index";
-    for (int y = 0; y < 10; ++y)
-        EXPECT_EQ(img.pixel(1, 2 + y), global[size_t(y % 3)]) << "row " << y;
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(img.pixel(1, 2 + y), global[size_t(y % 3)]) << "row " << y;
 }
 
-TEST(GifDecoding, LocalTablesAndIndicesBeyondTheTable)
-{
+TEST(GifDecoding, LocalTablesAndIndicesBeyondTheTable) {
     // A local table overrides the global one.
     GifFrame frame{0, 0, 2, 1, {0, 1}, {qRgb(10, 20, 30), qRgb(40, 50, 60)}, false, -1};
     std::string bytes = MakeGif(2, 1, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, {frame});
@@ -446,14 +431,12 @@ TEST(GifDecoding, LocalTablesAndIndicesBeyondTheTable)
     EXPECT_EQ(img.pixel(3, 0), qRgb(0, 0, 0));
 }
 
-TEST(BitmapDecoding, AgreesWithQtsReaderOnWhatQtWrites)
-{
+TEST(BitmapDecoding, AgreesWithQtsReaderOnWhatQtWrites) {
     QImage pic(37, 11, QImage::Format_ARGB32);
     for (int y = 0; y < pic.height(); ++y)
-        for (int x = 0; x < pic.width(); ++x)
-            pic.setPixel(x, y, qRgba(x * 7, y * 23, (x * y) & 255, 255));
-    for (QImage::Format f : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB888,
-                             QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_ARGB32}) {
+        for (int x = 0; x < pic.width(); ++x) pic.setPixel(x, y, qRgba(x * 7, y * 23, (x * y) & 255, 255));
+    for (QImage::Format f : {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB888, QImage::Format_RGB32,
+                             QImage::Format_RGB16, QImage::Format_ARGB32}) {
         const std::string bytes = QtEncoded(pic.convertToFormat(f), "BMP");
         const QImage ours = DecodePicture("bmp", bytes.data(), bytes.size());
         const QImage qts = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP");
@@ -464,8 +447,7 @@ TEST(BitmapDecoding, AgreesWithQtsReaderOnWhatQtWrites)
     }
 }
 
-TEST(BitmapDecoding, BitFieldsTopDownAndFourBitRuns)
-{
+TEST(BitmapDecoding, BitFieldsTopDownAndFourBitRuns) {
     const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
     // 16 bits, 5-6-5 fields after the header, rows from the top: red, green.
     std::string fields = Le(0xF800, 4) + Le(0x07E0, 4) + Le(0x001F, 4);
@@ -491,8 +473,7 @@ TEST(BitmapDecoding, BitFieldsTopDownAndFourBitRuns)
     }
 }
 
-TEST(BitmapDecoding, DepthsAndRunLengthCoding)
-{
+TEST(BitmapDecoding, DepthsAndRunLengthCoding) {
     const QImage pic = TwoColourPicture(8, 4, Qt::black, Qt::white);
     // RLE8, bottom row first: row 0 = 4 x index 0; row 1 = 2 x index 1, 2 x index 0.
     const std::string rleData = std::string("\x04\x00\x00\x00\x02\x01\x02\x00\x00\x00\x00\x01", 12);

@@ -24,39 +24,28 @@ namespace {
 
 // Names that a shell or an option parser would read as something else.
 const char* const kHostileNames[] = {
-    "with space",
-    "quote ' and \"",
-    "semi;touch INJECTED",
-    "$(touch INJECTED)",
-    "`touch INJECTED`",
-    "new\nline",
-    "-leading-dash",
-    "--help",
+    "with space",       "quote ' and \"", "semi;touch INJECTED", "$(touch INJECTED)",
+    "`touch INJECTED`", "new\nline",      "-leading-dash",       "--help",
 };
 
 // The processes whose parent is this test: none may linger after a start.
-std::vector<int> OurChildren()
-{
+std::vector<int> OurChildren() {
     std::vector<int> kids;
     DIR* d = ::opendir("/proc");
-    if (!d)
-        return kids;
+    if (!d) return kids;
     while (const dirent* e = ::readdir(d)) {
         const int pid = std::atoi(e->d_name);
-        if (pid <= 0)
-            continue;
+        if (pid <= 0) continue;
         std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
         std::string line;
         std::getline(stat, line);
         const size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
+        if (close == std::string::npos) continue;
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
         int ppid = 0;
         rest >> state >> ppid;
-        if (ppid == ::getpid())
-            kids.push_back(pid);
+        if (ppid == ::getpid()) kids.push_back(pid);
     }
     ::closedir(d);
     return kids;
@@ -69,23 +58,20 @@ struct ShellFixture : ::testing::Test {
     std::unique_ptr<ScopedEnv> recorderOut;
     RealShell shell;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         disc = dir / "disc";
         fs::create_directories(disc);
         out = dir / "recorded";
         cwd = std::make_unique<ScopedCwd>(disc);
         recorderOut = std::make_unique<ScopedEnv>("RVT_RECORDER_OUT", out.c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         recorderOut.reset();
         cwd.reset();
     }
 
     // What the started program recorded, once it did.
-    std::string Recorded()
-    {
+    std::string Recorded() {
         EXPECT_TRUE(WaitFor([&] { return fs::exists(out); })) << "nothing was started";
         std::string r = ReadBytes(out);
         fs::remove(out);
@@ -93,22 +79,19 @@ struct ShellFixture : ::testing::Test {
     }
 
     // No file named INJECTED appeared anywhere a shell could have made it.
-    void ExpectNothingElseRan()
-    {
+    void ExpectNothingElseRan() {
         for (const auto& e : fs::recursive_directory_iterator(dir.path))
             EXPECT_NE(e.path().filename().string().rfind("INJECTED", 0), 0u) << e.path();
     }
 };
 
-std::string ExecutableRecorderScript()
-{
+std::string ExecutableRecorderScript() {
     return "#!/bin/sh\nprintf '%s' \"$0\" > \"$RVT_RECORDER_OUT.part\" && "
            "printf '[%s]' \"$#\" >> \"$RVT_RECORDER_OUT.part\" && "
            "mv \"$RVT_RECORDER_OUT.part\" \"$RVT_RECORDER_OUT\"\n";
 }
 
-TEST_F(ShellFixture, ProgramsStartDirectlyWithThePathAsArgumentZeroOnly)
-{
+TEST_F(ShellFixture, ProgramsStartDirectlyWithThePathAsArgumentZeroOnly) {
     for (const char* base : kHostileNames) {
         const std::string name = std::string(base) + ".sh";
         WriteBytes(disc + "/" + name, ExecutableRecorderScript());
@@ -120,16 +103,14 @@ TEST_F(ShellFixture, ProgramsStartDirectlyWithThePathAsArgumentZeroOnly)
     ExpectNothingElseRan();
 }
 
-TEST_F(ShellFixture, StoredPathsAreResolvedBeforeStarting)
-{
+TEST_F(ShellFixture, StoredPathsAreResolvedBeforeStarting) {
     WriteBytes(disc + "/Setup/Install.sh", ExecutableRecorderScript());
     fs::permissions(disc + "/Setup/Install.sh", fs::perms::owner_all);
     EXPECT_GT(shell.ShellOpen("setup\\INSTALL.SH", OpenAs::Program), 32);
     EXPECT_EQ(Recorded(), disc + "/Setup/Install.sh[0]");
 }
 
-TEST_F(ShellFixture, LongRunningProgramsAreNotWaitedForAndLeaveNoZombie)
-{
+TEST_F(ShellFixture, LongRunningProgramsAreNotWaitedForAndLeaveNoZombie) {
     WriteBytes(disc + "/slow.sh", "#!/bin/sh\ntouch \"$RVT_RECORDER_OUT\"\nexec sleep 2\n");
     fs::permissions(disc + "/slow.sh", fs::perms::owner_all);
     const auto t0 = std::chrono::steady_clock::now();
@@ -139,8 +120,7 @@ TEST_F(ShellFixture, LongRunningProgramsAreNotWaitedForAndLeaveNoZombie)
     Recorded();  // it did start
 }
 
-TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
-{
+TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths) {
     for (const char* base : kHostileNames) {
         const std::string name = std::string(base) + ".avi";
         WriteBytes(disc + "/" + name, std::string("RIFF\0\0\0\0AVI LIST", 16));
@@ -151,8 +131,7 @@ TEST_F(ShellFixture, DocumentsGoToTheDefaultApplicationAsAbsolutePaths)
     ExpectNothingElseRan();
 }
 
-TEST_F(ShellFixture, ReportsTheProcessItStarted)
-{
+TEST_F(ShellFixture, ReportsTheProcessItStarted) {
     // A program: the process is the program itself.
     WriteBytes(disc + "/wait.sh", "#!/bin/sh\necho $$ > \"$RVT_RECORDER_OUT.part\"\n"
                                   "mv \"$RVT_RECORDER_OUT.part\" \"$RVT_RECORDER_OUT\"\nexec sleep 1\n");
@@ -174,8 +153,7 @@ TEST_F(ShellFixture, ReportsTheProcessItStarted)
     EXPECT_FALSE(shell.ProcessRunning(0));
 }
 
-TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication)
-{
+TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication) {
     struct Case {
         const char* name;
         std::string content;
@@ -197,8 +175,7 @@ TEST_F(ShellFixture, FilesThatAreNoNativeProgramGoToTheDefaultApplication)
     }
 }
 
-TEST_F(ShellFixture, DocumentsAreNeverRunWhateverTheyAre)
-{
+TEST_F(ShellFixture, DocumentsAreNeverRunWhateverTheyAre) {
     // Each of these would record "<its path>[0]" if it were run; the default
     // application records the path with a NUL byte after it.
     WriteBytes(disc + "/tool.sh", ExecutableRecorderScript());
@@ -213,8 +190,7 @@ TEST_F(ShellFixture, DocumentsAreNeverRunWhateverTheyAre)
     }
 }
 
-TEST_F(ShellFixture, FailuresFollowTheResultConvention)
-{
+TEST_F(ShellFixture, FailuresFollowTheResultConvention) {
     WriteBytes(disc + "/blob.rvtdata", std::string(64, '\0'));
     fs::create_directories(disc + "/sub");
     struct Case {
@@ -233,8 +209,7 @@ TEST_F(ShellFixture, FailuresFollowTheResultConvention)
     EXPECT_FALSE(fs::exists(out)) << "nothing may start on failure";
 }
 
-TEST(SpawnDetached, ReportsAProgramThatCannotRun)
-{
+TEST(SpawnDetached, ReportsAProgramThatCannotRun) {
     TempDir dir;
     // A script whose interpreter is missing fails at exec time.
     WriteBytes(dir / "broken.sh", "#!/nonexistent/interpreter\n");
@@ -244,8 +219,7 @@ TEST(SpawnDetached, ReportsAProgramThatCannotRun)
     EXPECT_GT(SpawnDetached("/bin/true"), 32);
 }
 
-TEST(IsNativeExecutable, OnlyExecutableElfOrScripts)
-{
+TEST(IsNativeExecutable, OnlyExecutableElfOrScripts) {
     TempDir dir;
     struct Case {
         const char* name;
@@ -253,7 +227,10 @@ TEST(IsNativeExecutable, OnlyExecutableElfOrScripts)
         bool exec;
         bool native;
     } cases[] = {
-        {"elf", "\x7F" "ELF\2\1\1", true, true},
+        {"elf",
+         "\x7F"
+         "ELF\2\1\1",
+         true, true},
         {"script", "#!/bin/sh\n", true, true},
         {"script-no-x", "#!/bin/sh\n", false, false},
         {"mz.exe", "MZ\x90\0", true, false},

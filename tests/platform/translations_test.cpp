@@ -18,8 +18,7 @@ namespace {
 
 QString Shown(const std::exception& e) { return ErrorText(e); }
 
-TEST(Translations, GermanLocaleGivesTheGermanBoxesAndErrorTexts)
-{
+TEST(Translations, GermanLocaleGivesTheGermanBoxesAndErrorTexts) {
     const auto german = InstallTranslations({QStringLiteral("platform")}, QLocale(QStringLiteral("de_DE")));
     ASSERT_TRUE(german->Loaded().contains(QStringLiteral("platform_de")));
     EXPECT_EQ(BoxCaption(BoxKind::Error), QStringLiteral("Fehler"));
@@ -37,16 +36,15 @@ TEST(Translations, GermanLocaleGivesTheGermanBoxesAndErrorTexts)
               {rvt::ioerr::InvalidNumericInput, "Ungültige numerische Eingabe"},
               {40, "E/A-Fehler 40"}};
     for (const auto& c : io) EXPECT_EQ(Shown(rvt::EInOutError(c.code)), QString::fromUtf8(c.text)) << c.code;
-    EXPECT_EQ(Shown(EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures",
-                                                      "Unknown picture file extension (.%1)"),
-                                    {QStringLiteral("tif")})),
-              QStringLiteral("Unbekannte Bilddateierweiterung (.tif)"));
+    EXPECT_EQ(
+        Shown(EInvalidGraphic(QT_TRANSLATE_NOOP("rvt::platform::Pictures", "Unknown picture file extension (.%1)"),
+                              {QStringLiteral("tif")})),
+        QStringLiteral("Unbekannte Bilddateierweiterung (.tif)"));
     // The English text stays what the error says of itself.
     EXPECT_STREQ(rvt::EInOutError(rvt::ioerr::InvalidNumericInput).what(), "Invalid numeric input");
 }
 
-TEST(Translations, ALocaleWithoutATranslationKeepsEnglish)
-{
+TEST(Translations, ALocaleWithoutATranslationKeepsEnglish) {
     for (const char* name : {"fr_FR", "en_US", "C"}) {
         const auto none = InstallTranslations({QStringLiteral("platform")}, QLocale(QString::fromLatin1(name)));
         EXPECT_TRUE(none->Loaded().isEmpty()) << name;
@@ -66,8 +64,7 @@ TEST(Translations, ALocaleWithoutATranslationKeepsEnglish)
     EXPECT_EQ(BoxCaption(BoxKind::Error), QStringLiteral("Error"));
 }
 
-TEST(Translations, TheRealConfirmationBoxSpeaksGerman)
-{
+TEST(Translations, TheRealConfirmationBoxSpeaksGerman) {
     const auto german = InstallTranslations({QStringLiteral("platform")}, QLocale(QStringLiteral("de_DE")));
     QString caption;
     QStringList buttons;

@@ -19,7 +19,6 @@
 #include "platform/X11Windows.h"
 #include "testsupport/X11TestMain.h"
 
-
 using namespace rvt::platform;
 using rvt::test::WaitFor;
 
@@ -27,23 +26,19 @@ namespace {
 
 struct KeyRecorder : QWidget {
     std::vector<std::pair<int, Qt::KeyboardModifiers>> presses;
-    explicit KeyRecorder(const QString& title)
-    {
+    explicit KeyRecorder(const QString& title) {
         setWindowTitle(title);
         resize(200, 120);
     }
     void keyPressEvent(QKeyEvent* e) override { presses.emplace_back(e->key(), e->modifiers()); }
-    bool GotAltReturn() const
-    {
+    bool GotAltReturn() const {
         for (const auto& [key, mods] : presses)
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::AltModifier))
-                return true;
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::AltModifier)) return true;
         return false;
     }
 };
 
-std::unique_ptr<KeyRecorder> ShowWindow(const QString& title)
-{
+std::unique_ptr<KeyRecorder> ShowWindow(const QString& title) {
     static int placed = 0;
     auto w = std::make_unique<KeyRecorder>(title);
     // Side by side: a covered window would never be exposed.
@@ -55,8 +50,7 @@ std::unique_ptr<KeyRecorder> ShowWindow(const QString& title)
 }
 
 // Finding is a single look; a window mapped a moment ago may not be listed yet.
-WindowId FindSoon(X11DesktopWindows& x, const std::string& title, WindowId expected)
-{
+WindowId FindSoon(X11DesktopWindows& x, const std::string& title, WindowId expected) {
     WindowId found = 0;
     WaitFor([&] { return (found = x.FindWindowByTitle(title)) == expected; }, 5000);
     return found;
@@ -64,24 +58,26 @@ WindowId FindSoon(X11DesktopWindows& x, const std::string& title, WindowId expec
 
 bool Xprop(const QStringList& args) { return QProcess::execute("xprop", args) == 0; }
 
-TEST(X11Windows, TheEnvironmentIsAsConfigured)
-{
+TEST(X11Windows, TheEnvironmentIsAsConfigured) {
     X11DesktopWindows x;
     EXPECT_TRUE(x.Available());
     EXPECT_EQ(x.WindowManagerRunning(), g_withWindowManager);
 }
 
-TEST(X11Windows, FindsTopLevelWindowsByTheirWholeTitleOnly)
-{
+TEST(X11Windows, FindsTopLevelWindowsByTheirWholeTitleOnly) {
     X11DesktopWindows x;
     auto wmp = ShowWindow("Windows Media Player");
     auto longer = ShowWindow("Windows Media Player 2");
     auto lower = ShowWindow("windows media player");
-    auto unicode = ShowWindow(QString::fromUtf8("Pel\xC3\xAD" "cula \xE2\x80\x93 \xC3\x9C"));
+    auto unicode = ShowWindow(QString::fromUtf8("Pel\xC3\xAD"
+                                                "cula \xE2\x80\x93 \xC3\x9C"));
 
     EXPECT_EQ(FindSoon(x, "Windows Media Player", WindowId(wmp->winId())), WindowId(wmp->winId()));
     EXPECT_EQ(FindSoon(x, "windows media player", WindowId(lower->winId())), WindowId(lower->winId()));
-    EXPECT_EQ(FindSoon(x, "Pel\xC3\xAD" "cula \xE2\x80\x93 \xC3\x9C", WindowId(unicode->winId())),
+    EXPECT_EQ(FindSoon(x,
+                       "Pel\xC3\xAD"
+                       "cula \xE2\x80\x93 \xC3\x9C",
+                       WindowId(unicode->winId())),
               WindowId(unicode->winId()));
     for (const char* absent : {"Windows Media", "Windows Media Player ", "", "WINDOWS MEDIA PLAYER"})
         EXPECT_EQ(x.FindWindowByTitle(absent), 0u) << absent;
@@ -90,8 +86,7 @@ TEST(X11Windows, FindsTopLevelWindowsByTheirWholeTitleOnly)
     EXPECT_EQ(FindSoon(x, "Windows Media Player 2", 0), 0u) << "a closed window is gone";
 }
 
-TEST(X11Windows, ReadsWmNameWhereTheUtf8TitleIsMissing)
-{
+TEST(X11Windows, ReadsWmNameWhereTheUtf8TitleIsMissing) {
     X11DesktopWindows x;
     auto fresh = ShowWindow("Fresh title");
     auto legacy = ShowWindow("Legacy title");
@@ -106,8 +101,8 @@ TEST(X11Windows, ReadsWmNameWhereTheUtf8TitleIsMissing)
     ASSERT_TRUE(Xprop({"-id", legacyId, "-remove", "_NET_WM_NAME"}));
     // xprop stores its argument's bytes as they are; a fixed command line
     // hands it the Latin-1 byte.
-    const std::string setLatin1 = "xprop -id " + legacyId.toStdString() +
-                                  " -f WM_NAME 8s -set WM_NAME \"$(printf 'Caf\\351')\"";
+    const std::string setLatin1 =
+        "xprop -id " + legacyId.toStdString() + " -f WM_NAME 8s -set WM_NAME \"$(printf 'Caf\\351')\"";
     ASSERT_EQ(std::system(setLatin1.c_str()), 0);
 
     EXPECT_EQ(FindSoon(x, "Caf\xC3\xA9", WindowId(legacy->winId())), WindowId(legacy->winId()));
@@ -115,8 +110,7 @@ TEST(X11Windows, ReadsWmNameWhereTheUtf8TitleIsMissing)
     EXPECT_EQ(x.FindWindowByTitle("Fresh title"), WindowId(fresh->winId()));
 }
 
-TEST(X11Windows, AltReturnReachesThePlayerWhileAnotherWindowHadTheFocus)
-{
+TEST(X11Windows, AltReturnReachesThePlayerWhileAnotherWindowHadTheFocus) {
     X11DesktopWindows x;
     auto player = ShowWindow("Windows Media Player");
     auto ours = ShowWindow("Kelpa launching system V1.1");
@@ -138,8 +132,7 @@ TEST(X11Windows, AltReturnReachesThePlayerWhileAnotherWindowHadTheFocus)
     EXPECT_TRUE(ours->presses.empty()) << "no key may reach the window that had the focus";
 }
 
-TEST(X11Windows, BadWindowsAndKeysAreHarmless)
-{
+TEST(X11Windows, BadWindowsAndKeysAreHarmless) {
     X11DesktopWindows x;
     EXPECT_FALSE(x.SetForegroundWindow(0));
     EXPECT_FALSE(x.SetForegroundWindow(0x7FFFFFF));  // no such window
@@ -153,8 +146,7 @@ TEST(X11Windows, BadWindowsAndKeysAreHarmless)
     ProcessMessages();
 }
 
-TEST(X11Windows, KeysGoNowhereWhileTheFocusIsElsewhere)
-{
+TEST(X11Windows, KeysGoNowhereWhileTheFocusIsElsewhere) {
     X11DesktopWindows x;
     auto player = ShowWindow("Player without the focus");
     auto ours = ShowWindow("Focused window");
@@ -171,16 +163,13 @@ TEST(X11Windows, KeysGoNowhereWhileTheFocusIsElsewhere)
     EXPECT_TRUE(player->presses.empty());
 }
 
-const ClientWindow* Listed(const std::vector<ClientWindow>& list, WindowId id)
-{
+const ClientWindow* Listed(const std::vector<ClientWindow>& list, WindowId id) {
     for (const ClientWindow& c : list)
-        if (c.id == id)
-            return &c;
+        if (c.id == id) return &c;
     return nullptr;
 }
 
-TEST(X11Windows, ListsManagedWindowsWithTheirProcessAndKind)
-{
+TEST(X11Windows, ListsManagedWindowsWithTheirProcessAndKind) {
     X11DesktopWindows x;
     auto plain = ShowWindow("Plain window");
     QDialog dialog(plain.get());
@@ -203,8 +192,7 @@ TEST(X11Windows, ListsManagedWindowsWithTheirProcessAndKind)
     EXPECT_FALSE(Listed(list, WindowId(dialog.winId()))->normal) << "a dialog is never a candidate";
 }
 
-TEST(X11Windows, FullScreenIsAskedOfTheWindowManagerAndConfirmed)
-{
+TEST(X11Windows, FullScreenIsAskedOfTheWindowManagerAndConfirmed) {
     X11DesktopWindows x;
     auto w = ShowWindow("To be full screen");
     const WindowId id = WindowId(w->winId());
@@ -213,8 +201,8 @@ TEST(X11Windows, FullScreenIsAskedOfTheWindowManagerAndConfirmed)
         // Without a window manager the state alone says nothing: the window
         // must also cover the screen.
         const QString hex = QString::number(id);
-        ASSERT_TRUE(Xprop({"-id", hex, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
-                           "_NET_WM_STATE_FULLSCREEN"}));
+        ASSERT_TRUE(
+            Xprop({"-id", hex, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"}));
         EXPECT_FALSE(x.IsFullScreen(id));
         w->setGeometry(QGuiApplication::primaryScreen()->geometry());
         EXPECT_TRUE(WaitFor([&] { return x.IsFullScreen(id); }));

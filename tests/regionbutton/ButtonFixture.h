@@ -82,16 +82,26 @@ public:
         Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
     }
     // What Qt delivers for the second press of a double click.
-    void DoubleClickPress(QPoint p = {5, 5}) {
-        Mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-    }
+    void DoubleClickPress(QPoint p = {5, 5}) { Mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton); }
 
     // Records the four mouse events and the click, in order.
     void Record() {
-        btn->SetOnMouseEnter([this](const TWMMouse& m) { log.push_back("enter"); msgs.push_back(m); });
-        btn->SetOnMouseLeave([this](const TWMMouse& m) { log.push_back("leave"); msgs.push_back(m); });
-        btn->SetOnMouseDown([this](const TWMMouse& m) { log.push_back("down"); msgs.push_back(m); });
-        btn->SetOnMouseUp([this](const TWMMouse& m) { log.push_back("up"); msgs.push_back(m); });
+        btn->SetOnMouseEnter([this](const TWMMouse& m) {
+            log.push_back("enter");
+            msgs.push_back(m);
+        });
+        btn->SetOnMouseLeave([this](const TWMMouse& m) {
+            log.push_back("leave");
+            msgs.push_back(m);
+        });
+        btn->SetOnMouseDown([this](const TWMMouse& m) {
+            log.push_back("down");
+            msgs.push_back(m);
+        });
+        btn->SetOnMouseUp([this](const TWMMouse& m) {
+            log.push_back("up");
+            msgs.push_back(m);
+        });
         btn->SetOnClick([this](QObject* sender) {
             EXPECT_EQ(sender, btn);
             log.push_back("click");

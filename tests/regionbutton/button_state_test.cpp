@@ -94,25 +94,28 @@ TEST_P(ButtonRepaintTest, DrawsAtOnceOrNotAtAll) {
         EXPECT_EQ(btn->paints, before);
 }
 
-#define ACT(body) [](ButtonTest& fx, ProbeBtn& bt) { (void)fx; (void)bt; body; }
+#define ACT(body)                      \
+    [](ButtonTest& fx, ProbeBtn& bt) { \
+        (void)fx;                      \
+        (void)bt;                      \
+        body;                          \
+    }
 INSTANTIATE_TEST_SUITE_P(
     Changes, ButtonRepaintTest,
-    ::testing::Values(
-        RepaintCase{"pic_idle_property", ACT(bt.SetPicIdle(ButtonTest::Pic({40, 30}, 0xff010203))), true},
-        RepaintCase{"pic_idle_object", ACT(bt.PicIdle()->SetGraphic(Solid(40, 30, 0xff010203))), true},
-        RepaintCase{"pic_up", ACT(bt.SetPicUp(ButtonTest::Pic({40, 30}, 0xff010203))), true},
-        RepaintCase{"pic_down", ACT(bt.SetPicDown(ButtonTest::Pic({40, 30}, 0xff010203))), true},
-        RepaintCase{"pic_dsbld", ACT(bt.SetPicDsbld(ButtonTest::Pic({40, 30}, 0xff010203))), true},
-        RepaintCase{"disable", ACT(bt.SetEnabled(false)), true},
-        RepaintCase{"enable_again", ACT(bt.SetEnabled(true)), false},
-        RepaintCase{"mode_change", ACT(bt.SetPaintMode(pmTransparent)), true},
-        RepaintCase{"mode_same", ACT(bt.SetPaintMode(pmNormal)), false},
-        RepaintCase{"auto_repeat", ACT(bt.SetAutoRepeat(true)), false},
-        RepaintCase{"enter", ACT(fx.Enter()), true},
-        RepaintCase{"leave", ACT(fx.Leave()), false},  // no enter came first: no message
-        RepaintCase{"press", ACT(fx.Press()), true},
-        RepaintCase{"release", ACT(fx.Release()), true},
-        RepaintCase{"double_click_press", ACT(fx.DoubleClickPress()), false}),
+    ::testing::Values(RepaintCase{"pic_idle_property", ACT(bt.SetPicIdle(ButtonTest::Pic({40, 30}, 0xff010203))), true},
+                      RepaintCase{"pic_idle_object", ACT(bt.PicIdle()->SetGraphic(Solid(40, 30, 0xff010203))), true},
+                      RepaintCase{"pic_up", ACT(bt.SetPicUp(ButtonTest::Pic({40, 30}, 0xff010203))), true},
+                      RepaintCase{"pic_down", ACT(bt.SetPicDown(ButtonTest::Pic({40, 30}, 0xff010203))), true},
+                      RepaintCase{"pic_dsbld", ACT(bt.SetPicDsbld(ButtonTest::Pic({40, 30}, 0xff010203))), true},
+                      RepaintCase{"disable", ACT(bt.SetEnabled(false)), true},
+                      RepaintCase{"enable_again", ACT(bt.SetEnabled(true)), false},
+                      RepaintCase{"mode_change", ACT(bt.SetPaintMode(pmTransparent)), true},
+                      RepaintCase{"mode_same", ACT(bt.SetPaintMode(pmNormal)), false},
+                      RepaintCase{"auto_repeat", ACT(bt.SetAutoRepeat(true)), false},
+                      RepaintCase{"enter", ACT(fx.Enter()), true},
+                      RepaintCase{"leave", ACT(fx.Leave()), false},  // no enter came first: no message
+                      RepaintCase{"press", ACT(fx.Press()), true}, RepaintCase{"release", ACT(fx.Release()), true},
+                      RepaintCase{"double_click_press", ACT(fx.DoubleClickPress()), false}),
     [](const ::testing::TestParamInfo<RepaintCase>& p) { return std::string(p.param.name); });
 #undef ACT
 

@@ -78,8 +78,8 @@ TEST(Picture, SharperDrawingsAreWholeMultiplesThatFollowTheBitmap) {
         qreal ratio;
         QRgb colour;
         qreal scale;
-    } picks[] = {{1, 0xff000001, 1}, {1.25, 0xff000002, 2}, {2, 0xff000002, 2},
-                 {2.5, 0xff000003, 3}, {4, 0xff000003, 3}};
+    } picks[] = {
+        {1, 0xff000001, 1}, {1.25, 0xff000002, 2}, {2, 0xff000002, 2}, {2.5, 0xff000003, 3}, {4, 0xff000003, 3}};
     for (const auto& pick : picks) {
         const QImage& drawn = p.BitmapFor(pick.ratio);
         EXPECT_EQ(drawn.pixel(0, 0), pick.colour) << pick.ratio;

@@ -33,20 +33,19 @@ TEST_P(RepeatTimerState, RunsOnlyWhileHeldOverAndSwitchedOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, RepeatTimerState,
-    ::testing::Values(
-        RepeatCase{"held_over", true, {"enter", "press"}, true},
-        RepeatCase{"held_not_over", true, {"press"}, false},
-        RepeatCase{"over_not_held", true, {"enter"}, false},
-        RepeatCase{"switched_off", false, {"enter", "press"}, false},
-        RepeatCase{"left_while_held", true, {"enter", "press", "leave"}, false},
-        RepeatCase{"back_while_held", true, {"enter", "press", "leave", "enter"}, true},
-        RepeatCase{"released", true, {"enter", "press", "release"}, false},
-        RepeatCase{"disabled_still_runs", true, {"disable", "enter", "press"}, true},
-        // A switch takes effect at the next enter, leave, press or release.
-        RepeatCase{"on_while_held", false, {"enter", "press", "on"}, false},
-        RepeatCase{"on_then_leave_and_back", false, {"enter", "press", "on", "leave", "enter"}, true},
-        RepeatCase{"off_while_repeating", true, {"enter", "press", "off"}, true},
-        RepeatCase{"off_then_release", true, {"enter", "press", "off", "release"}, false}),
+    ::testing::Values(RepeatCase{"held_over", true, {"enter", "press"}, true},
+                      RepeatCase{"held_not_over", true, {"press"}, false},
+                      RepeatCase{"over_not_held", true, {"enter"}, false},
+                      RepeatCase{"switched_off", false, {"enter", "press"}, false},
+                      RepeatCase{"left_while_held", true, {"enter", "press", "leave"}, false},
+                      RepeatCase{"back_while_held", true, {"enter", "press", "leave", "enter"}, true},
+                      RepeatCase{"released", true, {"enter", "press", "release"}, false},
+                      RepeatCase{"disabled_still_runs", true, {"disable", "enter", "press"}, true},
+                      // A switch takes effect at the next enter, leave, press or release.
+                      RepeatCase{"on_while_held", false, {"enter", "press", "on"}, false},
+                      RepeatCase{"on_then_leave_and_back", false, {"enter", "press", "on", "leave", "enter"}, true},
+                      RepeatCase{"off_while_repeating", true, {"enter", "press", "off"}, true},
+                      RepeatCase{"off_then_release", true, {"enter", "press", "off", "release"}, false}),
     [](const ::testing::TestParamInfo<RepeatCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ButtonTest, RepeatTimerIsPreciseAndComingBackStartsAFreshPeriod) {

@@ -85,15 +85,16 @@ TImageList* TwoImageList(QObject* owner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ShapeKept,
-    ::testing::Values(
-        KeepCase{"picture_loaded_into_pic_idle", [](ProbeBtn& b) { b.PicIdle()->SetGraphic(Checker(60, 40, 2, 0xffffffff)); }},
-        KeepCase{"pic_up", [](ProbeBtn& b) { b.SetPicUp(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
-        KeepCase{"pic_down", [](ProbeBtn& b) { b.SetPicDown(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
-        KeepCase{"pic_dsbld", [](ProbeBtn& b) { b.SetPicDsbld(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
-        KeepCase{"image_list", [](ProbeBtn& b) { b.SetImageList(TwoImageList(&b)); }},
-        KeepCase{"resize", [](ProbeBtn& b) { b.resize(80, 80); }},
-        KeepCase{"disable", [](ProbeBtn& b) { b.SetEnabled(false); }},
-        KeepCase{"crop_again", [](ProbeBtn& b) { b.SetPaintMode(pmCrop); }}),
+    ::testing::Values(KeepCase{"picture_loaded_into_pic_idle",
+                               [](ProbeBtn& b) { b.PicIdle()->SetGraphic(Checker(60, 40, 2, 0xffffffff)); }},
+                      KeepCase{"pic_up", [](ProbeBtn& b) { b.SetPicUp(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
+                      KeepCase{"pic_down", [](ProbeBtn& b) { b.SetPicDown(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
+                      KeepCase{"pic_dsbld",
+                               [](ProbeBtn& b) { b.SetPicDsbld(TPicture(Checker(60, 40, 2, 0xffffffff))); }},
+                      KeepCase{"image_list", [](ProbeBtn& b) { b.SetImageList(TwoImageList(&b)); }},
+                      KeepCase{"resize", [](ProbeBtn& b) { b.resize(80, 80); }},
+                      KeepCase{"disable", [](ProbeBtn& b) { b.SetEnabled(false); }},
+                      KeepCase{"crop_again", [](ProbeBtn& b) { b.SetPaintMode(pmCrop); }}),
     [](const ::testing::TestParamInfo<KeepCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ShapeTest, PictureOfOnlyTheKeyColourShowsNothing) {
@@ -109,9 +110,10 @@ TEST_F(ShapeTest, ShapeTooComplexFallsBackToTheRectangleWithOneWarning) {
     const int side = 1416;
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-        if (type == QtWarningMsg) warnings << m;
-    });
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg) warnings << m;
+        });
     btn->SetPicIdle(TPicture(Checker(side, side, 1, 0xffffffff)));
     btn->SetPaintMode(pmCrop);
     qInstallMessageHandler(old);

@@ -41,51 +41,49 @@ TEST_P(PictureShapeEquality, EqualsThePerPixelShape) {
     EXPECT_FALSE(shape->contains(QPoint(0, 0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, PictureShapeEquality,
-    ::testing::Values(
-        ShapeCase{"ellipse", [] { return Ellipse(61, 43, 0xffff0000); }},
-        ShapeCase{"thin_ellipse", [] { return Ellipse(90, 7, 0xff0000ff); }},
-        ShapeCase{"checker1", [] { return Checker(33, 29, 1, 0xffffffff); }},
-        ShapeCase{"checker4", [] { return Checker(50, 41, 4, 0xff000000); }},
-        ShapeCase{"noise_sparse_key", [] { return Noise(47, 38, 1, 0.1); }},
-        ShapeCase{"noise_half_key", [] { return Noise(47, 38, 2, 0.5); }},
-        ShapeCase{"noise_mostly_key", [] { return Noise(47, 38, 3, 0.9); }},
-        ShapeCase{"all_key", [] { return Solid(20, 10, kKey); }},
-        ShapeCase{"one_kept_pixel",
-                  [] {
-                      QImage i = Solid(9, 9, kKey);
-                      i.setPixel(8, 8, 0xff000000);
-                      return i;
-                  }},
-        ShapeCase{"one_key_pixel",
-                  [] {
-                      QImage i = Solid(12, 5, 0xff123456);
-                      i.setPixel(7, 3, 0xff000000);
-                      return i;  // the key is the colour of (0,0) whatever it is
-                  }},
-        ShapeCase{"single_row", [] { return Noise(64, 1, 4, 0.5); }},
-        ShapeCase{"single_column", [] { return Noise(1, 64, 5, 0.5); }},
-        ShapeCase{"noise_smooth_noise",
-                  [] {
-                      // Dense and sparse rows take different scanning loops.
-                      QImage i = Noise(70, 30, 6, 0.5);
-                      QPainter p(&i);
-                      p.fillRect(0, 10, 70, 10, QColor::fromRgb(kKey));
-                      p.fillRect(20, 12, 30, 6, Qt::white);
-                      return i;
-                  }},
-        ShapeCase{"repeated_rows_then_change",
-                  [] {
-                      // Equal rows merge into one band; a change starts another.
-                      QImage i = Solid(16, 12, kKey);
-                      for (int y = 2; y < 7; ++y)
-                          for (int x = 3; x < 9; ++x) i.setPixel(x, y, 0xffff00ff);
-                      for (int y = 7; y < 12; ++y)
-                          for (int x = 3; x < 10; ++x) i.setPixel(x, y, 0xffff00ff);
-                      return i;
-                  }}),
-    [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureShapeEquality,
+                         ::testing::Values(ShapeCase{"ellipse", [] { return Ellipse(61, 43, 0xffff0000); }},
+                                           ShapeCase{"thin_ellipse", [] { return Ellipse(90, 7, 0xff0000ff); }},
+                                           ShapeCase{"checker1", [] { return Checker(33, 29, 1, 0xffffffff); }},
+                                           ShapeCase{"checker4", [] { return Checker(50, 41, 4, 0xff000000); }},
+                                           ShapeCase{"noise_sparse_key", [] { return Noise(47, 38, 1, 0.1); }},
+                                           ShapeCase{"noise_half_key", [] { return Noise(47, 38, 2, 0.5); }},
+                                           ShapeCase{"noise_mostly_key", [] { return Noise(47, 38, 3, 0.9); }},
+                                           ShapeCase{"all_key", [] { return Solid(20, 10, kKey); }},
+                                           ShapeCase{"one_kept_pixel",
+                                                     [] {
+                                                         QImage i = Solid(9, 9, kKey);
+                                                         i.setPixel(8, 8, 0xff000000);
+                                                         return i;
+                                                     }},
+                                           ShapeCase{"one_key_pixel",
+                                                     [] {
+                                                         QImage i = Solid(12, 5, 0xff123456);
+                                                         i.setPixel(7, 3, 0xff000000);
+                                                         return i;  // the key is the colour of (0,0) whatever it is
+                                                     }},
+                                           ShapeCase{"single_row", [] { return Noise(64, 1, 4, 0.5); }},
+                                           ShapeCase{"single_column", [] { return Noise(1, 64, 5, 0.5); }},
+                                           ShapeCase{"noise_smooth_noise",
+                                                     [] {
+                                                         // Dense and sparse rows take different scanning loops.
+                                                         QImage i = Noise(70, 30, 6, 0.5);
+                                                         QPainter p(&i);
+                                                         p.fillRect(0, 10, 70, 10, QColor::fromRgb(kKey));
+                                                         p.fillRect(20, 12, 30, 6, Qt::white);
+                                                         return i;
+                                                     }},
+                                           ShapeCase{"repeated_rows_then_change",
+                                                     [] {
+                                                         // Equal rows merge into one band; a change starts another.
+                                                         QImage i = Solid(16, 12, kKey);
+                                                         for (int y = 2; y < 7; ++y)
+                                                             for (int x = 3; x < 9; ++x) i.setPixel(x, y, 0xffff00ff);
+                                                         for (int y = 7; y < 12; ++y)
+                                                             for (int x = 3; x < 10; ++x) i.setPixel(x, y, 0xffff00ff);
+                                                         return i;
+                                                     }}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
 
 TEST(PictureShape, ComparesTwentyFourBitColoursExactly) {
     // The alpha byte plays no part; a difference of one in any channel keeps a pixel.
@@ -104,9 +102,7 @@ TEST(PictureShape, ReadsOtherFormatsAsRgbBitmaps) {
     EXPECT_TRUE((*PictureShape(packed) ^ *PictureShape(rgb)).isEmpty());
 }
 
-TEST(PictureShape, EmptyPictureHasEmptyShape) {
-    EXPECT_TRUE(PictureShape(QImage())->isEmpty());
-}
+TEST(PictureShape, EmptyPictureHasEmptyShape) { EXPECT_TRUE(PictureShape(QImage())->isEmpty()); }
 
 TEST(PictureShape, RefusesShapesAboveTheRectangleLimit) {
     // A 1-pixel checkerboard of 40 x 30 needs 20 rectangles on each row.

@@ -32,9 +32,9 @@ struct Placed {
     QPoint pos;
 };
 // The launcher's form places its buttons so.
-const Placed kButtons[] = {{TButtonArt::Covers, {14, 56}},     {TButtonArt::MovieInfo, {14, 128}},
+const Placed kButtons[] = {{TButtonArt::Covers, {14, 56}},        {TButtonArt::MovieInfo, {14, 128}},
                            {TButtonArt::InstallCodec, {14, 210}}, {TButtonArt::About, {14, 256}},
-                           {TButtonArt::Exit, {14, 302}},       {TButtonArt::Play, {374, 112}}};
+                           {TButtonArt::Exit, {14, 302}},         {TButtonArt::Play, {374, 112}}};
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -59,7 +59,9 @@ protected:
         QTest::qWait(50);
     }
 
-    QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Screen() {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     // Every device pixel of the button: the form's blue where the 1x picture
     // is cut away, elsewhere exactly the drawing made for the screen's scale
@@ -188,8 +190,8 @@ pid_t StartXvfb(std::string& display) {
         const std::string fd = std::to_string(fds[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) dup2(devnull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-               "1280x1024x24", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

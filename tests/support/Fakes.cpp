@@ -4,8 +4,7 @@
 
 namespace rvt::platform {
 
-BoxResult FakeDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text)
-{
+BoxResult FakeDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& text) {
     boxes.push_back(Box{kind, BoxCaption(kind), text, BoxButtons(kind), parent});
     if (onBox) {
         const Box shown = boxes.back();  // onBox may show further boxes
@@ -20,30 +19,25 @@ BoxResult FakeDialogs::ShowBox(QWidget* parent, BoxKind kind, const QString& tex
 }
 
 namespace {
-std::optional<QString> NextFileAnswer(std::vector<std::optional<QString>>& answers)
-{
-    if (answers.empty())
-        return std::nullopt;
+std::optional<QString> NextFileAnswer(std::vector<std::optional<QString>>& answers) {
+    if (answers.empty()) return std::nullopt;
     const std::optional<QString> r = std::move(answers.front());
     answers.erase(answers.begin());
     return r;
 }
 }  // namespace
 
-std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const FileDialogOptions& o)
-{
+std::optional<QString> FakeDialogs::OpenFileName(QWidget*, const FileDialogOptions& o) {
     fileDialogs.push_back(FileDialog{false, o});
     return NextFileAnswer(fileAnswers);
 }
 
-std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const FileDialogOptions& o)
-{
+std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const FileDialogOptions& o) {
     fileDialogs.push_back(FileDialog{true, o});
     return NextFileAnswer(fileAnswers);
 }
 
-int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as)
-{
+int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as) {
     opened.push_back(storedPath);
     openedAs.push_back(as);
     int r = defaultResult;
@@ -55,20 +49,17 @@ int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as)
     return r;
 }
 
-WindowId FakeDesktopWindows::FindWindowByTitle(const std::string& utf8Title)
-{
+WindowId FakeDesktopWindows::FindWindowByTitle(const std::string& utf8Title) {
     Call c{};
     c.kind = Call::Find;
     c.title = utf8Title;
     calls.push_back(c);
     for (const Known& k : windows)
-        if (k.title == utf8Title)
-            return k.id;
+        if (k.title == utf8Title) return k.id;
     return 0;
 }
 
-bool FakeDesktopWindows::SetForegroundWindow(WindowId w)
-{
+bool FakeDesktopWindows::SetForegroundWindow(WindowId w) {
     Call c{};
     c.kind = Call::Foreground;
     c.window = w;
@@ -76,8 +67,7 @@ bool FakeDesktopWindows::SetForegroundWindow(WindowId w)
     return w != 0 && foregroundResult;
 }
 
-void FakeDesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp)
-{
+void FakeDesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp) {
     Call c{};
     c.kind = Call::Key;
     c.window = target;
@@ -86,96 +76,73 @@ void FakeDesktopWindows::KeybdEvent(WindowId target, int virtualKey, bool keyUp)
     calls.push_back(c);
 }
 
-bool FakeDesktopWindows::WindowManagerRunning()
-{
-    if (onLook)
-        onLook();
+bool FakeDesktopWindows::WindowManagerRunning() {
+    if (onLook) onLook();
     return windowManager;
 }
 
-std::vector<ClientWindow> FakeDesktopWindows::ClientWindows()
-{
-    if (onLook)
-        onLook();
+std::vector<ClientWindow> FakeDesktopWindows::ClientWindows() {
+    if (onLook) onLook();
     ++clientListReads;
     return windowManager ? clients : std::vector<ClientWindow>{};
 }
 
-bool FakeDesktopWindows::RequestFullScreen(WindowId w)
-{
+bool FakeDesktopWindows::RequestFullScreen(WindowId w) {
     fullScreenRequests.push_back(w);
-    if (honourFullScreen && windowManager)
-        fullScreen.insert(w);
+    if (honourFullScreen && windowManager) fullScreen.insert(w);
     return windowManager;
 }
 
-bool FakeDesktopWindows::IsFullScreen(WindowId w)
-{
-    if (onLook)
-        onLook();
+bool FakeDesktopWindows::IsFullScreen(WindowId w) {
+    if (onLook) onLook();
     return fullScreen.count(w) != 0;
 }
 
-std::vector<FakeDesktopWindows::Call> FakeDesktopWindows::Keys() const
-{
+std::vector<FakeDesktopWindows::Call> FakeDesktopWindows::Keys() const {
     std::vector<Call> keys;
     for (const Call& c : calls)
-        if (c.kind == Call::Key)
-            keys.push_back(c);
+        if (c.kind == Call::Key) keys.push_back(c);
     return keys;
 }
 
-FakeMediaPlayers::Player* FakeMediaPlayers::Answering(const std::string& busName)
-{
+FakeMediaPlayers::Player* FakeMediaPlayers::Answering(const std::string& busName) {
     auto it = players.find(busName);
     return it != players.end() && it->second.answers ? &it->second : nullptr;
 }
 
-void FakeMediaPlayers::Record(const Call& call)
-{
+void FakeMediaPlayers::Record(const Call& call) {
     calls.push_back(call);
-    if (onCall)
-        onCall(call);
+    if (onCall) onCall(call);
 }
 
-std::vector<std::string> FakeMediaPlayers::PlayerNames(int timeoutMs)
-{
+std::vector<std::string> FakeMediaPlayers::PlayerNames(int timeoutMs) {
     Record({"names", {}, timeoutMs});
     std::vector<std::string> names;
-    for (const auto& [name, player] : players)
-        names.push_back(name);
+    for (const auto& [name, player] : players) names.push_back(name);
     return names;
 }
 
-std::optional<MediaPlayerState> FakeMediaPlayers::Query(const std::string& busName, int timeoutMs)
-{
+std::optional<MediaPlayerState> FakeMediaPlayers::Query(const std::string& busName, int timeoutMs) {
     Record({"query", busName, timeoutMs});
-    if (Player* p = Answering(busName))
-        return p->state;
+    if (Player* p = Answering(busName)) return p->state;
     return std::nullopt;
 }
 
-bool FakeMediaPlayers::SetFullscreen(const std::string& busName, bool on, int timeoutMs)
-{
+bool FakeMediaPlayers::SetFullscreen(const std::string& busName, bool on, int timeoutMs) {
     Record({"set", busName, timeoutMs});
     Player* p = Answering(busName);
-    if (!p)
-        return false;
-    if (p->honourSet && p->state.canSetFullscreen)
-        p->state.fullscreen = on;
+    if (!p) return false;
+    if (p->honourSet && p->state.canSetFullscreen) p->state.fullscreen = on;
     return true;
 }
 
-std::optional<bool> FakeMediaPlayers::Fullscreen(const std::string& busName, int timeoutMs)
-{
+std::optional<bool> FakeMediaPlayers::Fullscreen(const std::string& busName, int timeoutMs) {
     Record({"get", busName, timeoutMs});
-    if (Player* p = Answering(busName))
-        return p->state.fullscreen;
+    if (Player* p = Answering(busName)) return p->state.fullscreen;
     return std::nullopt;
 }
 
-int FakeMediaPlayers::SetCalls() const
-{
+int FakeMediaPlayers::SetCalls() const {
     return int(std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.what == "set"; }));
 }
 

@@ -28,27 +28,22 @@ bool g_withWindowManager = false;
 
 namespace rvt::test {
 
-std::optional<platform::MotifHints> MotifHintsOf(unsigned long long windowId)
-{
+std::optional<platform::MotifHints> MotifHintsOf(unsigned long long windowId) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(windowId), QStringLiteral("_MOTIF_WM_HINTS")});
-    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
-        return std::nullopt;
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) return std::nullopt;
     // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0"
     const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     const qsizetype eq = out.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return std::nullopt;
+    if (eq < 0) return std::nullopt;
     const QStringList items = out.mid(eq + 1).split(QLatin1Char(','));
-    if (items.size() < 3)
-        return std::nullopt;
+    if (items.size() < 3) return std::nullopt;
     unsigned long values[3] = {};
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         values[i] = items[i].trimmed().toULong(&ok, 0);
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
     }
     return platform::MotifHints{values[0], values[1], values[2]};
 }
@@ -57,33 +52,27 @@ std::optional<platform::MotifHints> MotifHintsOf(unsigned long long windowId)
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1)
-{
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
     std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the tests
         for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                ::close(fd);
+            if (fd != keepFd) ::close(fd);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     return pid;
 }
 
-void Stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
     ::kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
@@ -91,21 +80,18 @@ void Stop(pid_t pid)
 }
 
 // Starts Xvfb on a free display it picks itself; returns the display number.
-int StartXvfb(const std::string& xvfb, pid_t& pid)
-{
+int StartXvfb(const std::string& xvfb, pid_t& pid) {
     int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    pid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24"},
-                fds[1]);
+    if (::pipe(fds) != 0) return -1;
+    pid = Spawn(
+        {xvfb, "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+        fds[1]);
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     while (::poll(&p, 1, 15000) > 0) {
         char c = 0;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
     }
     ::close(fds[0]);
@@ -114,8 +100,7 @@ int StartXvfb(const std::string& xvfb, pid_t& pid)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string xvfb, wm;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -148,8 +133,7 @@ int main(int argc, char** argv)
         // Qt reads the window manager's properties once at start: let it
         // announce itself before Qt connects.
         for (int i = 0; i < 500; ++i) {
-            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
-                break;
+            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -163,8 +147,7 @@ int main(int argc, char** argv)
             ready = false;
             for (int i = 0; i < 1000 && !ready; ++i) {
                 ready = probe.WindowManagerRunning();
-                if (!ready)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         if (ready) {
@@ -181,8 +164,7 @@ int main(int argc, char** argv)
                 for (int i = 0; i < 100 && !ready; ++i) {
                     QCoreApplication::processEvents();
                     ready = first.windowHandle() && first.windowHandle()->isExposed();
-                    if (!ready)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             }
         }

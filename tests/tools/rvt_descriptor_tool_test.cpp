@@ -50,8 +50,7 @@ TEST(RvtDescriptorTool, JsonOfTypicalShapes) {
         // Windows-1252 bytes and control bytes in the title.
         {"K\xE4se\x01\x7F\"\\\r\n", 0, Json("K\xC3\xA4se\\u0001\\u007f\\\"\\\\", kEmptyAfterTitle, "null")},
         // A failing line 8: the texts before it stay, the rest at initial values.
-        {"T\r\nv\r\n\r\n\r\n\r\n\r\nc\r\n3.0\r\n1\r\n",
-         1,
+        {"T\r\nv\r\n\r\n\r\n\r\n\r\nc\r\n3.0\r\n1\r\n", 1,
          "{\"Title\": \"T\", \"VideoFile\": \"v\", \"FrontCover\": \"\", \"BackCover\": \"\", \"Thumbnail\": \"\", "
          "\"PlayerPath\": \"\", \"CodecSetup\": \"c\", \"PlayerKind\": 0, \"FullScreen\": 0, \"InfoDisabled\": 0, "
          "\"PlayLength\": \"\", \"Language\": \"\", \"AudioBitrate\": \"\", \"Director\": \"\", \"DiscNumber\": \"\", "
@@ -75,7 +74,8 @@ TEST(RvtDescriptorTool, TextFormAndIntegersAsNumbers) {
     EXPECT_NE(text.out.find("Title: T\nVideoFile: \n"), std::string::npos);
     EXPECT_NE(text.out.find("PlayerKind: -1\nFullScreen: -2147483648\nInfoDisabled: 16\n"), std::string::npos);
     const ToolRun json = Tool("show --json " + (dir / "rvt.ini"));
-    EXPECT_NE(json.out.find("\"PlayerKind\": -1, \"FullScreen\": -2147483648, \"InfoDisabled\": 16,"), std::string::npos);
+    EXPECT_NE(json.out.find("\"PlayerKind\": -1, \"FullScreen\": -2147483648, \"InfoDisabled\": 16,"),
+              std::string::npos);
 }
 
 TEST(RvtDescriptorTool, HostileFilesEndAtOnce) {
@@ -95,8 +95,7 @@ TEST(RvtDescriptorTool, HostileFilesEndAtOnce) {
     };
     for (const C& c : {C{"fifo.ini", 1, "{\"code\": 5, \"message\": \"File access denied\"}"},
                        C{"zero.ini", 1, "{\"code\": 5, \"message\": \"File access denied\"}"},
-                       C{"sparse.ini", 0, "null"},
-                       C{"hole.ini", 1, "{\"code\": 8, \"message\": \"Out of memory\"}"}}) {
+                       C{"sparse.ini", 0, "null"}, C{"hole.ini", 1, "{\"code\": 8, \"message\": \"Out of memory\"}"}}) {
         // `timeout`: a reader waiting for a writer must fail here, not hang the suite.
         const ToolRun r = Tool("show --json " + (dir / c.name), "timeout 20 ");
         EXPECT_EQ(r.status, c.status) << c.name;

@@ -33,51 +33,41 @@ const std::set<std::string> kNeverCopied = {".git", ".gitattributes", ".gitignor
 
 [[noreturn]] void Fail(const std::string& message) { throw EBuildFailed(message); }
 
-[[noreturn]] void FailErrno(const std::string& what, const fs::path& path, int err)
-{
+[[noreturn]] void FailErrno(const std::string& what, const fs::path& path, int err) {
     Fail(what + " " + path.string() + ": " + std::strerror(err));
 }
 
-bool IsWithin(const fs::path& inner, const fs::path& outer)
-{
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
     auto o = outer.begin();
     auto i = inner.begin();
     for (; o != outer.end(); ++o, ++i) {
-        if (i == inner.end() || *i != *o)
-            return false;
+        if (i == inner.end() || *i != *o) return false;
     }
     return true;
 }
 
 // The rvt.ini of a folder, matched without regard to case as the launcher does.
-fs::path DescriptorIn(const fs::path& dir)
-{
+fs::path DescriptorIn(const fs::path& dir) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (name == kDescriptorFileName)
-            return e.path();
+        if (name == kDescriptorFileName) return e.path();
     }
     return {};
 }
 
-fs::path CheckedSource(const std::string& source)
-{
+fs::path CheckedSource(const std::string& source) {
     std::error_code ec;
     const fs::path dir = fs::canonical(source, ec);
-    if (ec || !fs::is_directory(dir))
-        Fail("SOURCE " + source + " is not a folder");
-    if (DescriptorIn(dir).empty())
-        Fail("SOURCE " + source + " holds no rvt.ini, so it is no disc folder");
+    if (ec || !fs::is_directory(dir)) Fail("SOURCE " + source + " is not a folder");
+    if (DescriptorIn(dir).empty()) Fail("SOURCE " + source + " holds no rvt.ini, so it is no disc folder");
     return dir;
 }
 
-void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
-{
+void CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        FailErrno("cannot read", from, errno);
+    if (in < 0) FailErrno("cannot read", from, errno);
     // Never over an existing file: on a folder that ignores letter case two
     // source names may meet, and neither may be lost silently.
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -89,20 +79,17 @@ void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int err = errno;
             ::close(in);
             ::close(out);
             FailErrno("cannot read", from, err);
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         for (const char* p = buf; n > 0;) {
             const ssize_t w = ::write(out, p, size_t(n));
-            if (w < 0 && errno == EINTR)
-                continue;
+            if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 const int err = w < 0 ? errno : EIO;
                 ::close(in);
@@ -114,35 +101,28 @@ void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
         }
     }
     ::close(in);
-    if (::close(out) != 0)
-        FailErrno("cannot write", to, errno);
+    if (::close(out) != 0) FailErrno("cannot write", to, errno);
 }
 
 // Copies the folder `from` into the existing folder `to`. Links are followed
 // (discs may hold none); a folder met again below itself is not entered.
-void CopyTree(const fs::path& from, const fs::path& to, bool skipOurNames, std::vector<std::pair<dev_t, ino_t>>& path)
-{
+void CopyTree(const fs::path& from, const fs::path& to, bool skipOurNames, std::vector<std::pair<dev_t, ino_t>>& path) {
     std::vector<fs::path> entries;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
-        entries.push_back(e.path());
-    if (ec)
-        FailErrno("cannot read folder", from, ec.value());
+    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) entries.push_back(e.path());
+    if (ec) FailErrno("cannot read folder", from, ec.value());
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
         const std::string name = entry.filename().string();
-        if (kNeverCopied.count(name) || (skipOurNames && kOurNames.count(name)))
-            continue;
+        if (kNeverCopied.count(name) || (skipOurNames && kOurNames.count(name))) continue;
         struct stat st {};
-        if (::stat(entry.c_str(), &st) != 0)
-            FailErrno("cannot read", entry, errno);
+        if (::stat(entry.c_str(), &st) != 0) FailErrno("cannot read", entry, errno);
         const fs::path target = to / name;
         if (S_ISDIR(st.st_mode)) {
             const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
             if (std::find(path.begin(), path.end(), id) != path.end())
                 Fail("the folder " + entry.string() + " holds a link to a folder around it");
-            if (::mkdir(target.c_str(), 0755) != 0)
-                FailErrno("cannot make folder", target, errno);
+            if (::mkdir(target.c_str(), 0755) != 0) FailErrno("cannot make folder", target, errno);
             path.push_back(id);
             CopyTree(entry, target, false, path);
             path.pop_back();
@@ -155,19 +135,16 @@ void CopyTree(const fs::path& from, const fs::path& to, bool skipOurNames, std::
 }
 
 // The runtime's list of the files every start reads, relative to .rvt.
-std::vector<std::string> StartFiles(const fs::path& runtime)
-{
+std::vector<std::string> StartFiles(const fs::path& runtime) {
     std::vector<std::string> files;
     std::ifstream list(runtime / ".rvt/start-files");
     std::string line;
     while (std::getline(list, line))
-        if (!line.empty() && line.find("..") == std::string::npos)
-            files.push_back(line);
+        if (!line.empty() && line.find("..") == std::string::npos) files.push_back(line);
     return files;
 }
 
-std::string TitleOf(const fs::path& descriptor)
-{
+std::string TitleOf(const fs::path& descriptor) {
     TMovieDescriptor d;
     try {
         LoadMovieDescriptor(d, descriptor.string());
@@ -179,60 +156,50 @@ std::string TitleOf(const fs::path& descriptor)
 
 }  // namespace
 
-bool IsRuntime(const std::string& dir)
-{
+bool IsRuntime(const std::string& dir) {
     std::error_code ec;
     const fs::path d(dir);
     return !dir.empty() && fs::is_regular_file(d / "RVTLauncher", ec) && fs::is_regular_file(d / "autorun.sh", ec) &&
            fs::is_regular_file(d / ".rvt/lib/libRVTLauncher.so", ec);
 }
 
-std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative)
-{
+std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative) {
     return {(fs::path(programDir) / "../lib/rvt/disc-runtime").lexically_normal().string(),
             (fs::path(programDir) / installedRelative).lexically_normal().string()};
 }
 
-std::string FindRuntime(const std::string& explicitDir, const std::vector<std::string>& candidates)
-{
+std::string FindRuntime(const std::string& explicitDir, const std::vector<std::string>& candidates) {
     if (!explicitDir.empty()) {
         if (!IsRuntime(explicitDir))
             Fail(explicitDir + " holds no launcher runtime (RVTLauncher, autorun.sh and .rvt)");
         return explicitDir;
     }
     for (const std::string& c : candidates)
-        if (IsRuntime(c))
-            return c;
+        if (IsRuntime(c)) return c;
     std::string where;
-    for (const std::string& c : candidates)
-        where += "\n  " + c;
+    for (const std::string& c : candidates) where += "\n  " + c;
     Fail("the launcher runtime is not installed; looked in:" + where);
 }
 
-void BuildFolder(const std::string& source, const std::string& output, const std::string& runtime, bool force)
-{
+void BuildFolder(const std::string& source, const std::string& output, const std::string& runtime, bool force) {
     const fs::path src = CheckedSource(source);
     const fs::path rt = fs::canonical(runtime);
     std::error_code ec;
     const fs::path out = fs::weakly_canonical(fs::absolute(output), ec);
-    if (ec || out.empty())
-        Fail("OUTPUT " + output + " is not a usable path");
+    if (ec || out.empty()) Fail("OUTPUT " + output + " is not a usable path");
     if (IsWithin(out, src) || IsWithin(src, out) || IsWithin(out, rt) || IsWithin(rt, out))
         Fail("OUTPUT " + output + " overlaps SOURCE or the runtime; choose a folder outside both");
 
     if (fs::exists(out, ec)) {
-        if (!fs::is_directory(out, ec))
-            Fail("OUTPUT " + output + " exists and is not a folder");
+        if (!fs::is_directory(out, ec)) Fail("OUTPUT " + output + " exists and is not a folder");
         if (!fs::is_empty(out, ec)) {
-            if (!force)
-                Fail("OUTPUT " + output + " is not empty (--force replaces a disc built there before)");
+            if (!force) Fail("OUTPUT " + output + " is not empty (--force replaces a disc built there before)");
             // Only a folder that holds a disc is emptied, never any folder.
             if (DescriptorIn(out).empty() && !fs::exists(out / ".rvt") && !fs::exists(out / "RVTLauncher"))
                 Fail("OUTPUT " + output + " holds no disc; --force only replaces a disc built there before");
             for (const fs::directory_entry& e : fs::directory_iterator(out)) {
                 fs::remove_all(e.path(), ec);
-                if (ec)
-                    FailErrno("cannot remove", e.path(), ec.value());
+                if (ec) FailErrno("cannot remove", e.path(), ec.value());
             }
         }
     } else if (!fs::create_directories(out, ec) && ec) {
@@ -241,62 +208,77 @@ void BuildFolder(const std::string& source, const std::string& output, const std
 
     std::vector<std::pair<dev_t, ino_t>> path;
     struct stat st {};
-    if (::stat(src.c_str(), &st) == 0)
-        path.emplace_back(st.st_dev, st.st_ino);
+    if (::stat(src.c_str(), &st) == 0) path.emplace_back(st.st_dev, st.st_ino);
     CopyTree(src, out, true, path);
     path.clear();
     CopyTree(rt, out, false, path);
 }
 
 void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
-              const IsoOptions& options)
-{
+              const IsoOptions& options) {
     const fs::path src = CheckedSource(source);
     const fs::path rt = fs::canonical(runtime);
     const fs::path iso = fs::absolute(isoFile);
     std::error_code ec;
     if (fs::exists(iso, ec)) {
-        if (!options.force)
-            Fail("the image " + isoFile + " exists (--force replaces it)");
-        if (!fs::is_regular_file(iso, ec))
-            Fail("the image " + isoFile + " is not a file");
+        if (!options.force) Fail("the image " + isoFile + " exists (--force replaces it)");
+        if (!fs::is_regular_file(iso, ec)) Fail("the image " + isoFile + " is not a file");
     }
-    if (IsWithin(iso, src))
-        Fail("the image " + isoFile + " would lie inside SOURCE");
+    if (IsWithin(iso, src)) Fail("the image " + isoFile + " would lie inside SOURCE");
     const fs::path partial = iso.string() + ".partial";
     fs::remove(partial, ec);
 
     QStringList args{"-no_rc", "-report_about", "SORRY", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
                      // Paths are data, never patterns.
-                     "-disk_pattern", "off", "-iso_rr_pattern", "off",
-                     "-outdev", "stdio:" + QString::fromStdString(partial.string()),
-                     "-joliet", "on", "-rockridge", "on", "-compliance", "iso_9660_level=3",
-                     "-volid", QString::fromStdString(VolumeIdFromTitle(TitleOf(DescriptorIn(src)))),
-                     "-follow", "link"};
-    for (const std::string& name : kNeverCopied)
-        args << "-not_leaf" << QString::fromStdString(name);
+                     "-disk_pattern", "off", "-iso_rr_pattern", "off", "-outdev",
+                     "stdio:" + QString::fromStdString(partial.string()), "-joliet", "on", "-rockridge", "on",
+                     "-compliance", "iso_9660_level=3", "-volid",
+                     QString::fromStdString(VolumeIdFromTitle(TitleOf(DescriptorIn(src)))), "-follow", "link"};
+    for (const std::string& name : kNeverCopied) args << "-not_leaf" << QString::fromStdString(name);
     args << "-not_paths";
-    for (const std::string& name : kOurNames)
-        args << QString::fromStdString((src / name).string());
+    for (const std::string& name : kOurNames) args << QString::fromStdString((src / name).string());
     args << "--";
     args << "-map" << QString::fromStdString(src.string()) << "/";
     for (const std::string& name : kOurNames)
         args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
     if (options.zisofs)
-        args << "-zisofs" << "level=6:block_size=32k" << "-set_filter_r" << "--zisofs" << "/.rvt" << "--";
+        args << "-zisofs"
+             << "level=6:block_size=32k"
+             << "-set_filter_r"
+             << "--zisofs"
+             << "/.rvt"
+             << "--";
     // The files every start reads come first on the disc, one after the
     // other in the order the start program reads them ahead: one sweep of
     // the drive instead of a seek per file.
     int weight = 1'000'000;
     for (const std::string& name : {std::string("RVTLauncher"), std::string("autorun.sh")})
-        args << "-find" << QString::fromStdString("/" + name) << "-exec" << "sort_weight" << QString::number(weight--) << "--";
+        args << "-find" << QString::fromStdString("/" + name) << "-exec"
+             << "sort_weight" << QString::number(weight--) << "--";
     for (const std::string& file : StartFiles(rt))
-        args << "-find" << QString::fromStdString("/.rvt/" + file) << "-exec" << "sort_weight" << QString::number(weight--)
-             << "--";
+        args << "-find" << QString::fromStdString("/.rvt/" + file) << "-exec"
+             << "sort_weight" << QString::number(weight--) << "--";
     // Owned by root and readable by everyone, as on a pressed disc.
-    args << "-chown_r" << "0" << "/" << "--" << "-chgrp_r" << "0" << "/" << "--"
-         << "-chmod_r" << "a+r,u+w,go-w" << "/" << "--"
-         << "-find" << "/" << "-type" << "d" << "-exec" << "chmod" << "a+x" << "--"
+    args << "-chown_r"
+         << "0"
+         << "/"
+         << "--"
+         << "-chgrp_r"
+         << "0"
+         << "/"
+         << "--"
+         << "-chmod_r"
+         << "a+r,u+w,go-w"
+         << "/"
+         << "--"
+         << "-find"
+         << "/"
+         << "-type"
+         << "d"
+         << "-exec"
+         << "chmod"
+         << "a+x"
+         << "--"
          << "-commit";
 
     QProcess xorriso;

@@ -38,8 +38,7 @@ constexpr const char* kStartProgram = "RVTLauncher";
 class InFolder {
 public:
     explicit InFolder(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder()
-    {
+    ~InFolder() {
         std::error_code ec;
         fs::current_path(old_, ec);
     }
@@ -50,59 +49,48 @@ private:
     fs::path old_;
 };
 
-bool IsAbsolute(const std::string& stored)
-{
-    if (stored.empty())
-        return false;
-    if (stored[0] == '/' || stored[0] == '\\')
-        return true;
+bool IsAbsolute(const std::string& stored) {
+    if (stored.empty()) return false;
+    if (stored[0] == '/' || stored[0] == '\\') return true;
     return stored.size() >= 2 && stored[1] == ':';
 }
 
-std::vector<std::string> Components(const std::string& path)
-{
+std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
     std::string cur;
     for (const char c : path) {
         if (c == '/' || c == '\\') {
-            if (!cur.empty())
-                parts.push_back(cur);
+            if (!cur.empty()) parts.push_back(cur);
             cur.clear();
         } else {
             cur += c;
         }
     }
-    if (!cur.empty())
-        parts.push_back(cur);
+    if (!cur.empty()) parts.push_back(cur);
     return parts;
 }
 
 // True when a relative path climbs out of the folder it starts in.
-bool LeavesFolder(const std::string& stored)
-{
+bool LeavesFolder(const std::string& stored) {
     int depth = 0;
     for (const std::string& part : Components(stored)) {
         if (part == "..")
             --depth;
         else if (part != ".")
             ++depth;
-        if (depth < 0)
-            return true;
+        if (depth < 0) return true;
     }
     return false;
 }
 
-std::string Spelled(const std::string& stored)
-{
+std::string Spelled(const std::string& stored) {
     std::string s = stored;
     for (char& c : s)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return s;
 }
 
-bool ExactlyThere(const std::string& path)
-{
+bool ExactlyThere(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -111,30 +99,25 @@ class Checker {
 public:
     explicit Checker(CheckReport& report) : report_(report) {}
 
-    void Add(const std::string& file, const std::string& message)
-    {
+    void Add(const std::string& file, const std::string& message) {
         report_.problems.push_back({DecodeForDisplay(file), message});
     }
 
     // A file the descriptor names. Returns true when the launcher finds it.
     bool Named(const char* field, const std::string& stored, const std::string& whenMissing,
-               bool mayLieOutside = false)
-    {
+               bool mayLieOutside = false) {
         if (stored.empty()) {
-            if (!whenMissing.empty())
-                Add(kDescriptorFileName, std::string(field) + " is empty: " + whenMissing);
+            if (!whenMissing.empty()) Add(kDescriptorFileName, std::string(field) + " is empty: " + whenMissing);
             return false;
         }
         if (!mayLieOutside && (IsAbsolute(stored) || LeavesFolder(stored)))
             Add(stored, std::string(field) + " lies outside the disc: on the viewer's machine it is missing, so " +
                             (whenMissing.empty() ? "the launcher does without it" : whenMissing));
         if (!platform::FileExists(stored)) {
-            if (!whenMissing.empty())
-                Add(stored, std::string(field) + " is missing: " + whenMissing);
+            if (!whenMissing.empty()) Add(stored, std::string(field) + " is missing: " + whenMissing);
             return false;
         }
-        if (IsAbsolute(stored))
-            return true;
+        if (IsAbsolute(stored)) return true;
         const std::string resolved = platform::ResolvePath(stored);
         if (!ExactlyThere(Spelled(stored)))
             Add(stored, std::string(field) + " is there only as \"" + resolved +
@@ -145,10 +128,8 @@ public:
     }
 
     void Picture(const char* field, const std::string& stored, QSize box, const std::string& whenMissing,
-                 const std::string& whenRejected)
-    {
-        if (!Named(field, stored, whenMissing))
-            return;
+                 const std::string& whenRejected) {
+        if (!Named(field, stored, whenMissing)) return;
         QImage picture;
         platform::DecodeWarnings warnings;
         try {
@@ -165,21 +146,17 @@ public:
 private:
     // The names a disc image stores for the file, checked against Joliet and
     // plain ISO 9660; each name is reported once.
-    void Names(const char* field, const std::string& stored, const std::string& resolved)
-    {
+    void Names(const char* field, const std::string& stored, const std::string& resolved) {
         const std::vector<std::string> parts = Components(resolved);
         std::string prefix;
         int folders = 0;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::string& name = parts[i];
             prefix += (prefix.empty() ? "" : "/") + name;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             const bool folder = i + 1 < parts.size();
-            if (folder)
-                ++folders;
-            if (!reported_.insert(prefix).second)
-                continue;
+            if (folder) ++folders;
+            if (!reported_.insert(prefix).second) continue;
             if (const std::string why = JolietNameProblem(name); !why.empty())
                 Add(stored, std::string(field) + ": \"" + name + "\" " + why +
                                 ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
@@ -189,8 +166,9 @@ private:
                                 ": read as plain ISO 9660 it gets another name, and the launcher does not find it");
         }
         if (folders >= kIso9660MaxDepth && reported_.insert("depth:" + resolved).second)
-            Add(stored, std::string(field) + " lies " + std::to_string(folders) + " folders deep: plain ISO 9660 holds at most " +
-                            std::to_string(kIso9660MaxDepth - 1) + ", so a system that reads the disc that way "
+            Add(stored, std::string(field) + " lies " + std::to_string(folders) +
+                            " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
+                            ", so a system that reads the disc that way "
                             "does not find it");
     }
 
@@ -198,26 +176,21 @@ private:
     std::set<std::string> reported_;
 };
 
-std::string SizeText(std::uint64_t bytes)
-{
+std::string SizeText(std::uint64_t bytes) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / 1e6);
     return buf;
 }
 
-std::string FitText(std::uint64_t bytes)
-{
-    if (bytes <= kCdBytes)
-        return "fits a CD";
-    if (bytes <= kDvdBytes)
-        return "too large for a CD (" + SizeText(kCdBytes) + "), fits a DVD";
+std::string FitText(std::uint64_t bytes) {
+    if (bytes <= kCdBytes) return "fits a CD";
+    if (bytes <= kDvdBytes) return "too large for a CD (" + SizeText(kCdBytes) + "), fits a DVD";
     return "too large for a DVD (" + SizeText(kDvdBytes) + ")";
 }
 
 }  // namespace
 
-std::uint64_t DiscBytes(const std::string& dir)
-{
+std::uint64_t DiscBytes(const std::string& dir) {
     std::uint64_t total = 0;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
@@ -225,15 +198,13 @@ std::uint64_t DiscBytes(const std::string& dir)
         std::error_code sizeError;
         if (it->is_regular_file(sizeError)) {
             const std::uint64_t size = it->file_size(sizeError);
-            if (!sizeError)
-                total += (size + 2047) / 2048 * 2048;
+            if (!sizeError) total += (size + 2047) / 2048 * 2048;
         }
     }
     return total;
 }
 
-CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
-{
+CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     CheckReport report;
     report.dir = dir;
     Checker check(report);
@@ -264,10 +235,9 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
         LoadMovieDescriptor(d, file, [&](int n) { fieldsRead = n; });
         file.Close();
     } catch (const EInOutError& e) {
-        const std::string where =
-            fieldsRead < int(kDescriptorLines.size())
-                ? std::string(" at ") + kDescriptorLines[std::size_t(fieldsRead)].name
-                : std::string();
+        const std::string where = fieldsRead < int(kDescriptorLines.size())
+                                      ? std::string(" at ") + kDescriptorLines[std::size_t(fieldsRead)].name
+                                      : std::string();
         check.Add(kDescriptorFileName,
                   std::string(e.what()) + where +
                       ": the launcher shows this error at start, keeps only the fields before it and skips the "
@@ -282,8 +252,8 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
                   "\"Movie title\", no codec check)");
     const bool coversNamed = !d.FrontCover.empty() || !d.BackCover.empty();
     const bool anyCover = platform::FileExists(d.FrontCover) || platform::FileExists(d.BackCover);
-    const std::string coverMissing = anyCover ? "the covers window shows no picture for it"
-                                              : "the covers button is disabled";
+    const std::string coverMissing =
+        anyCover ? "the covers window shows no picture for it" : "the covers button is disabled";
     check.Picture("FrontCover", d.FrontCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
     check.Picture("BackCover", d.BackCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
 
@@ -298,7 +268,8 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
 
     check.Named("CodecSetup", d.CodecSetup,
                 std::string("on a machine without the codec, the codec question and the Install codec button "
-                            "show \"") + launcher::kCodecSetupMissingText + "\"");
+                            "show \"") +
+                    launcher::kCodecSetupMissingText + "\"");
 
     if (d.InfoDisabled != 1 && !d.DescriptionFile.empty() &&
         check.Named("DescriptionFile", d.DescriptionFile, "the movie information window shows no description")) {
@@ -315,23 +286,20 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes)
     return report;
 }
 
-std::string ReportText(const CheckReport& report)
-{
+std::string ReportText(const CheckReport& report) {
     std::string out;
-    for (const Problem& p : report.problems)
-        out += p.file + ": " + p.message + "\n";
+    for (const Problem& p : report.problems) out += p.file + ": " + p.message + "\n";
     out += report.dir + ": " + std::to_string(report.problems.size()) +
            (report.problems.size() == 1 ? " problem; " : " problems; ") + SizeText(report.bytes) +
            (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " + FitText(report.bytes) + "\n";
     return out;
 }
 
-std::string ReportJson(const CheckReport& report)
-{
+std::string ReportJson(const CheckReport& report) {
     QJsonArray problems;
     for (const Problem& p : report.problems)
-        problems.append(QJsonObject{{"file", QString::fromStdString(p.file)},
-                                    {"problem", QString::fromStdString(p.message)}});
+        problems.append(
+            QJsonObject{{"file", QString::fromStdString(p.file)}, {"problem", QString::fromStdString(p.message)}});
     const QJsonObject root{
         {"dir", QString::fromStdString(DecodeForDisplay(report.dir))},
         {"problems", problems},

@@ -14,38 +14,35 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: rvt-disc build [--force] SOURCE OUTPUT\n"
-    "       rvt-disc build [--force] [--zisofs] SOURCE --iso FILE\n"
-    "       rvt-disc check [--json] DIR\n"
-    "\n"
-    "build writes a disc that starts on any Linux desktop: the files of SOURCE\n"
-    "(rvt.ini and the media it names) unchanged, an autorun.sh, the RVTLauncher\n"
-    "entry and the launcher's runtime in the hidden folder .rvt. SOURCE is only\n"
-    "read; version control files (.git and the like) stay out.\n"
-    "  OUTPUT      a folder to write the disc into; it must be empty or new\n"
-    "  --iso FILE  write a Rock Ridge and Joliet ISO 9660 image instead, named\n"
-    "              after the movie title (needs xorriso)\n"
-    "  --force     replace a disc built in OUTPUT before, or an existing FILE\n"
-    "  --zisofs    compress the runtime in the image: less to read from the\n"
-    "              disc, but only systems reading Rock Ridge can start it\n"
-    "  --runtime DIR  take the launcher runtime from DIR\n"
-    "\n"
-    "check reports what the launcher would stumble on in DIR, one line per\n"
-    "problem (\"FILE: what happens\"), then a line on the disc's size; --json\n"
-    "gives one JSON object instead.\n"
-    "\n"
-    "Exit status: 0 done (check: no problems), 1 failed (check: problems\n"
-    "found), 2 wrong usage.\n";
+const char* kUsage = "Usage: rvt-disc build [--force] SOURCE OUTPUT\n"
+                     "       rvt-disc build [--force] [--zisofs] SOURCE --iso FILE\n"
+                     "       rvt-disc check [--json] DIR\n"
+                     "\n"
+                     "build writes a disc that starts on any Linux desktop: the files of SOURCE\n"
+                     "(rvt.ini and the media it names) unchanged, an autorun.sh, the RVTLauncher\n"
+                     "entry and the launcher's runtime in the hidden folder .rvt. SOURCE is only\n"
+                     "read; version control files (.git and the like) stay out.\n"
+                     "  OUTPUT      a folder to write the disc into; it must be empty or new\n"
+                     "  --iso FILE  write a Rock Ridge and Joliet ISO 9660 image instead, named\n"
+                     "              after the movie title (needs xorriso)\n"
+                     "  --force     replace a disc built in OUTPUT before, or an existing FILE\n"
+                     "  --zisofs    compress the runtime in the image: less to read from the\n"
+                     "              disc, but only systems reading Rock Ridge can start it\n"
+                     "  --runtime DIR  take the launcher runtime from DIR\n"
+                     "\n"
+                     "check reports what the launcher would stumble on in DIR, one line per\n"
+                     "problem (\"FILE: what happens\"), then a line on the disc's size; --json\n"
+                     "gives one JSON object instead.\n"
+                     "\n"
+                     "Exit status: 0 done (check: no problems), 1 failed (check: problems\n"
+                     "found), 2 wrong usage.\n";
 
-int Usage(const std::string& problem)
-{
+int Usage(const std::string& problem) {
     std::fprintf(stderr, "rvt-disc: %s\n%s", problem.c_str(), kUsage);
     return 2;
 }
 
-std::string ProgramDir()
-{
+std::string ProgramDir() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : self.parent_path().string();
@@ -62,8 +59,7 @@ struct Arguments {
 };
 
 // Returns an empty string, or what is wrong with the command line.
-std::string Parse(int argc, char** argv, Arguments& a)
-{
+std::string Parse(int argc, char** argv, Arguments& a) {
     a.command = argv[1];
     bool options = true;
     for (int i = 2; i < argc; ++i) {
@@ -76,8 +72,7 @@ std::string Parse(int argc, char** argv, Arguments& a)
         } else if (options && build && arg == "--zisofs") {
             a.zisofs = true;
         } else if (options && build && (arg == "--iso" || arg == "--runtime")) {
-            if (i + 1 >= argc)
-                return arg + " needs a value";
+            if (i + 1 >= argc) return arg + " needs a value";
             (arg == "--iso" ? a.iso : a.runtime) = argv[++i];
         } else if (options && !build && arg == "--json") {
             a.json = true;
@@ -89,21 +84,16 @@ std::string Parse(int argc, char** argv, Arguments& a)
     }
     if (a.command == "check")
         return a.operands.size() == 1 ? "" : a.operands.empty() ? "missing DIR" : "more than one DIR";
-    if (a.operands.empty())
-        return "missing SOURCE";
-    if (a.iso.empty() && a.operands.size() == 1)
-        return "missing OUTPUT (or --iso FILE)";
-    if (a.operands.size() > (a.iso.empty() ? 2u : 1u))
-        return "too many operands";
-    if (a.zisofs && a.iso.empty())
-        return "--zisofs only applies to --iso";
+    if (a.operands.empty()) return "missing SOURCE";
+    if (a.iso.empty() && a.operands.size() == 1) return "missing OUTPUT (or --iso FILE)";
+    if (a.operands.size() > (a.iso.empty() ? 2u : 1u)) return "too many operands";
+    if (a.zisofs && a.iso.empty()) return "--zisofs only applies to --iso";
     return "";
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -112,13 +102,11 @@ int main(int argc, char** argv)
         std::printf("rvt-disc %s\n", RVT_VERSION);
         return 0;
     }
-    if (argc < 2)
-        return Usage("missing command");
+    if (argc < 2) return Usage("missing command");
     if (std::strcmp(argv[1], "build") != 0 && std::strcmp(argv[1], "check") != 0)
         return Usage(std::string("unknown command ") + argv[1]);
     Arguments a;
-    if (const std::string wrong = Parse(argc, argv, a); !wrong.empty())
-        return Usage(wrong);
+    if (const std::string wrong = Parse(argc, argv, a); !wrong.empty()) return Usage(wrong);
 
     // The picture loader reads icons through Qt's plugins.
     QCoreApplication app(argc, argv);
@@ -127,8 +115,7 @@ int main(int argc, char** argv)
     if (a.command == "check") {
         const std::string& dir = a.operands[0];
         std::error_code ec;
-        if (!std::filesystem::is_directory(dir, ec))
-            return Usage(dir + " is not a folder");
+        if (!std::filesystem::is_directory(dir, ec)) return Usage(dir + " is not a folder");
         std::uint64_t runtimeBytes = 0;
         for (const std::string& c : candidates)
             if (rvt::disc::IsRuntime(c)) {

@@ -13,9 +13,9 @@ QImage DrawAboutPicture(int scale = 1);
 QImage DrawProgramIcon(int size);
 
 // The sample disc "The Lighthouse Keeper".
-QImage DrawThumbnail();                       // 225 x 305
-QImage DrawFrontCover();                      // 393 x 497
-QImage DrawBackCover();                       // 393 x 497, few flat colours (kept as GIF)
-QImage DrawVideoFrame(int frame, int frames); // 160 x 120
+QImage DrawThumbnail();                        // 225 x 305
+QImage DrawFrontCover();                       // 393 x 497
+QImage DrawBackCover();                        // 393 x 497, few flat colours (kept as GIF)
+QImage DrawVideoFrame(int frame, int frames);  // 160 x 120
 
 }  // namespace rvt::art

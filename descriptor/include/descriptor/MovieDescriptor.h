@@ -62,8 +62,7 @@ struct EditorDescriptor {
     TMovieDescriptor values;       // values.InfoDisabled is not read
     std::string InfoDisabledText;  // line 10 as text
 };
-void ReadEditorDescriptor(TextReader& file, EditorDescriptor& d,
-                          const std::function<void(int line)>& lineRead = {});
+void ReadEditorDescriptor(TextReader& file, EditorDescriptor& d, const std::function<void(int line)>& lineRead = {});
 
 // The editor's writing: lines 1 to 7 and 11 to 16 as texts, 8 to 10 as integers.
 void WriteEditorDescriptor(TextWriter& file, const TMovieDescriptor& d);

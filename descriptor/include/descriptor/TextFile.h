@@ -34,7 +34,7 @@ public:
     // Reads `bytes`, which must outlive the reader. Same code path as a file.
     static TextReader FromBuffer(std::string_view bytes);
     template <class S>
-        requires std::is_same_v<S, std::string>
+    requires std::is_same_v<S, std::string>
     static TextReader FromBuffer(S&&) = delete;  // a temporary string would dangle
 
     TextReader(TextReader&&) noexcept;
@@ -62,7 +62,7 @@ private:
     // looked at for a line end, so a hole of a sparse file may be jumped.
     bool Refill(bool discarding = false);
     bool AtSubOrEnd(bool discarding = false);  // true at 0x1A or the end; refills as needed
-    void SkipLineEnd();     // up to and including the next CR, then one LF
+    void SkipLineEnd();                        // up to and including the next CR, then one LF
     bool ReadLine(std::string* out, std::size_t maxBytes);
     std::uint64_t LineRestInFile(std::uint64_t limit);
 
@@ -71,8 +71,8 @@ private:
     std::vector<char> block_;
     const char* cur_ = nullptr;
     const char* end_ = nullptr;
-    bool sub_ = false;      // stopped at a 0x1A byte: nothing more is read
-    std::uint64_t fileRead_ = 0;   // bytes taken from the file so far
+    bool sub_ = false;            // stopped at a 0x1A byte: nothing more is read
+    std::uint64_t fileRead_ = 0;  // bytes taken from the file so far
 };
 
 class TextWriter {

@@ -14,7 +14,7 @@ extern const char* const kUsage;
 std::optional<int> AnswerHelpAndVersion(int argc, char** argv);
 
 struct FileArgument {
-    std::optional<QString> file;  // FILE as an absolute name, as the open dialog gives it
+    std::optional<QString> file;    // FILE as an absolute name, as the open dialog gives it
     std::optional<int> exitStatus;  // set after a wrong command line
 };
 // Once the application object has taken its own options out of argv.

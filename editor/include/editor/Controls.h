@@ -36,8 +36,8 @@ using platform::SetBackground;
 using platform::SetTextColor;
 
 // Every builder names the control (objectName) and places it.
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f,
-                  const QColor& colour, bool transparent = true);
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f, const QColor& colour,
+                  bool transparent = true);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect r, const QString& text, const QFont& f);
 QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r, const QStringList& items, const QString& text,
                      const QFont& f);

@@ -42,7 +42,7 @@ public:
     EditorDocument(const EditorDocument&) = delete;
     EditorDocument& operator=(const EditorDocument&) = delete;
 
-    std::string StartDir;  // local bytes, no trailing "/" except for "/"
+    std::string StartDir;   // local bytes, no trailing "/" except for "/"
     PlayerSettings Player;  // PlayerKind, FullScreen and the option controls
     std::int32_t InfoDisabled = 0;
     std::int32_t FileChosen = 0;
@@ -85,7 +85,7 @@ private:
         QString current;
     };
     void Take(const EditorDescriptor& d, int line);
-    std::int32_t* Number(std::int32_t TMovieDescriptor::* field);
+    std::int32_t* Number(std::int32_t TMovieDescriptor::*field);
     void Show(int line);
 
     std::map<TextSlot, Entry> texts_;

@@ -28,8 +28,7 @@ public:
 
 // Shows `dialog` and puts the picked file into `target`, relative to
 // `startDir` where it lies inside it.
-void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule,
-              QWidget* parent);
+void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule, QWidget* parent);
 
 // The program's title where none is set: the program file's name up to its
 // first dot, every character after the first in lower case.

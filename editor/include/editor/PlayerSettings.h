@@ -19,8 +19,8 @@ public:
     std::int32_t PlayerKind = 0;
     std::int32_t FullScreen = 0;
     PlayerOption Selected = PlayerOption::Mediaplayer;
-    BoxState CheckBox1;   // "fullscreen" (MicroDVD)
-    BoxState CheckBox2;   // "fullscreen (Mediap. <7)"
+    BoxState CheckBox1;        // "fullscreen" (MicroDVD)
+    BoxState CheckBox2;        // "fullscreen (Mediap. <7)"
     bool PathEnabled = false;  // "Path:" field and its "..." button
 
     // The designed start of the controls: Mediaplayer selected, both boxes

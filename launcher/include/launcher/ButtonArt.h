@@ -23,9 +23,8 @@ namespace rvt::launcher {
 
 enum class TButtonArt { Covers, MovieInfo, InstallCodec, About, Exit, Play };
 
-inline constexpr TButtonArt kAllButtonArt[] = {TButtonArt::Covers, TButtonArt::MovieInfo,
-                                               TButtonArt::InstallCodec, TButtonArt::About,
-                                               TButtonArt::Exit, TButtonArt::Play};
+inline constexpr TButtonArt kAllButtonArt[] = {TButtonArt::Covers, TButtonArt::MovieInfo, TButtonArt::InstallCodec,
+                                               TButtonArt::About,  TButtonArt::Exit,      TButtonArt::Play};
 
 // The cut-away colour of every button picture.
 inline constexpr QRgb kButtonKeyColour = 0xff32cc02;  // red 50, green 204, blue 2

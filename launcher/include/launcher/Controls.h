@@ -102,8 +102,8 @@ private:
 
 // A label of fixed place and size, its text in `color` also when disabled;
 // text is never read as markup.
-QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
-                  const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+QLabel* MakeLabel(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font, const QColor& color,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
 // The colours and their setters come from the platform, shared with the editor.
 using platform::ColorFromBgr;

@@ -18,10 +18,10 @@ namespace rvt::launcher {
 
 // What Play knew when it opened the movie.
 struct PlayRecord {
-    std::string moviePath;                 // the video's absolute path; empty when there is none
-    std::vector<platform::ProcessId> started;  // processes the shell reported starting
-    bool startedUnknown = false;           // something started whose process we cannot follow
-    bool snapshotTaken = false;            // the window manager listed its windows at Play
+    std::string moviePath;                                    // the video's absolute path; empty when there is none
+    std::vector<platform::ProcessId> started;                 // processes the shell reported starting
+    bool startedUnknown = false;                              // something started whose process we cannot follow
+    bool snapshotTaken = false;                               // the window manager listed its windows at Play
     std::map<platform::WindowId, std::string> windowsAtPlay;  // and their titles then
 
     bool StartedAnything() const { return startedUnknown || !started.empty(); }
@@ -48,12 +48,12 @@ std::vector<platform::WindowId> RankCandidates(const std::vector<platform::Clien
                                                const RankingInput& input);
 
 struct HandOffLimits {
-    int pollMs = 150;          // between looks
-    int boundMs = 3000;        // from the start; nothing is tried after it
-    int callTimeoutMs = 500;   // each call on the session bus
-    int confirmMs = 150;       // how long a window request is watched at once
-    int confirmStepMs = 5;     // and how often
-    int recheckMs = 1000;      // a confirmed window is looked at again this much later
+    int pollMs = 150;         // between looks
+    int boundMs = 3000;       // from the start; nothing is tried after it
+    int callTimeoutMs = 500;  // each call on the session bus
+    int confirmMs = 150;      // how long a window request is watched at once
+    int confirmStepMs = 5;    // and how often
+    int recheckMs = 1000;     // a confirmed window is looked at again this much later
 };
 
 // Time for the hand-off: the real one is the steady clock and a sleep.
@@ -64,10 +64,10 @@ struct HandOffClock {
 };
 
 enum class FullScreenOutcome {
-    PlayerConfirmed,   // the player says it is full screen
-    WindowConfirmed,   // the window manager shows its window full screen
-    NothingToAsk,      // no window manager, no player, or what Play started has gone
-    OutOfTime,         // the bound passed first
+    PlayerConfirmed,  // the player says it is full screen
+    WindowConfirmed,  // the window manager shows its window full screen
+    NothingToAsk,     // no window manager, no player, or what Play started has gone
+    OutOfTime,        // the bound passed first
 };
 
 struct FullScreenResult {

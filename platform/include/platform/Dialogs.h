@@ -21,11 +21,11 @@ enum BoxResult { mrOk = 1, mrYes = 6, mrNo = 7 };
 
 struct FileDialogOptions {
     QString title;
-    QString filter;          // design form: "ini|*.ini|all|*.*"
-    int filterIndex = 1;     // 1-based, as designed
-    QString fileName;        // proposed name
+    QString filter;       // design form: "ini|*.ini|all|*.*"
+    int filterIndex = 1;  // 1-based, as designed
+    QString fileName;     // proposed name
     QString initialDir;
-    QString defaultExt;      // added to a name typed without extension
+    QString defaultExt;  // added to a name typed without extension
     bool overwritePrompt = false;
     bool hideReadOnly = false;
     bool noReadOnlyReturn = false;  // refuse read-only files

@@ -19,16 +19,14 @@ void Guarded(QWidget* owner, const std::function<void()>& handler);
 // (they are ignored), it runs the member through Guarded() with `owner` as
 // the exception box's window. For controls with callback properties.
 template <class Owner, class Method>
-auto GuardedHandler(Owner* owner, Method handler)
-{
+auto GuardedHandler(Owner* owner, Method handler) {
     return [owner, handler](auto&&...) { Guarded(owner, [owner, handler] { (owner->*handler)(); }); };
 }
 
 // Connects `signal` of `sender` to `owner`'s member `handler` through
 // Guarded(); the signal's arguments are ignored.
 template <class Sender, class Signal, class Owner, class Method>
-QMetaObject::Connection ConnectGuarded(const Sender* sender, Signal signal, Owner* owner, Method handler)
-{
+QMetaObject::Connection ConnectGuarded(const Sender* sender, Signal signal, Owner* owner, Method handler) {
     return QObject::connect(sender, signal, owner,
                             [owner, handler] { Guarded(owner, [owner, handler] { (owner->*handler)(); }); });
 }

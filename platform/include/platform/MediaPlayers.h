@@ -16,7 +16,7 @@ struct MediaPlayerState {
     std::string url;                // xesam:url of what it plays, as the player wrote it
     bool canSetFullscreen = false;  // false also when the player has no such property
     bool fullscreen = false;
-    ProcessId pid = 0;              // the bus name's owner; 0 when unknown
+    ProcessId pid = 0;  // the bus name's owner; 0 when unknown
 };
 
 class IMediaPlayers {

@@ -106,8 +106,7 @@ struct PictureRequest {
 
 class PicturePrefetch {
 public:
-    explicit PicturePrefetch(std::function<std::vector<PictureRequest>()> requests,
-                             std::function<void()> then = {});
+    explicit PicturePrefetch(std::function<std::vector<PictureRequest>()> requests, std::function<void()> then = {});
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;

@@ -38,8 +38,7 @@ private:
 // Installs the translations of our `catalogues` ("platform", "launcher" ...)
 // for `locale`, with Qt's own texts (its dialogs) in the same language when
 // the system has them. A language without a translation keeps English.
-std::unique_ptr<TTranslations> InstallTranslations(const QStringList& catalogues,
-                                                   const QLocale& locale = QLocale());
+std::unique_ptr<TTranslations> InstallTranslations(const QStringList& catalogues, const QLocale& locale = QLocale());
 
 // An error whose text is one of our own: what() is the English text, Text()
 // the text in the user's language. `sourceText` is marked for translation

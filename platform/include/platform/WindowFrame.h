@@ -11,11 +11,11 @@ class QWidget;
 namespace rvt::platform {
 
 enum class WindowFrame {
-    FixedNoButtons,     // fixed border and title bar; no menu, minimise, maximise or close
-    FixedCloseOnly,     // fixed border and title bar with a close button only
-    FixedMinimise,      // fixed border and title bar with system menu, minimise and close
-    Sizeable,           // sizeable border, title bar with menu, minimise, maximise and close
-    Borderless,         // no border and no title bar, not movable
+    FixedNoButtons,  // fixed border and title bar; no menu, minimise, maximise or close
+    FixedCloseOnly,  // fixed border and title bar with a close button only
+    FixedMinimise,   // fixed border and title bar with system menu, minimise and close
+    Sizeable,        // sizeable border, title bar with menu, minimise, maximise and close
+    Borderless,      // no border and no title bar, not movable
 };
 
 // The Motif hints: which of `functions` and `decorations` are given (`flags`),

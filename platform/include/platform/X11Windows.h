@@ -18,8 +18,8 @@ enum VirtualKey : int { VK_RETURN = 0x0D, VK_MENU = 0x12 };
 // A top-level window that the window manager lists.
 struct ClientWindow {
     WindowId id = 0;
-    ProcessId pid = 0;   // as the window states it; 0 when it does not
-    std::string title;   // UTF-8
+    ProcessId pid = 0;  // as the window states it; 0 when it does not
+    std::string title;  // UTF-8
     // A normal application window: not a dialog or another special type,
     // not transient for another window, not modal.
     bool normal = false;

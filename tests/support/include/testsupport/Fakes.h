@@ -36,8 +36,8 @@ public:
 
     std::vector<Box> boxes;
     std::vector<FileDialog> fileDialogs;
-    std::vector<BoxResult> boxAnswers;                 // consumed front first
-    std::vector<std::optional<QString>> fileAnswers;   // consumed front first
+    std::vector<BoxResult> boxAnswers;                // consumed front first
+    std::vector<std::optional<QString>> fileAnswers;  // consumed front first
     // Runs while a box is "open", e.g. to fire a timer inside the box's loop.
     std::function<void(const Box&)> onBox;
 
@@ -73,10 +73,10 @@ class FakeDesktopWindows : public IDesktopWindows {
 public:
     struct Call {
         enum Kind { Find, Foreground, Key } kind = Find;
-        std::string title;   // Find
-        WindowId window = 0; // Foreground, Key
-        int virtualKey = 0;  // Key
-        bool keyUp = false;  // Key
+        std::string title;    // Find
+        WindowId window = 0;  // Foreground, Key
+        int virtualKey = 0;   // Key
+        bool keyUp = false;   // Key
         bool operator==(const Call&) const = default;
     };
     struct Known {
@@ -114,8 +114,8 @@ class FakeMediaPlayers : public IMediaPlayers {
 public:
     struct Player {
         MediaPlayerState state;
-        bool answers = true;       // false: every call to it times out
-        bool honourSet = true;     // false: Set is accepted but changes nothing
+        bool answers = true;    // false: every call to it times out
+        bool honourSet = true;  // false: Set is accepted but changes nothing
     };
     struct Call {
         std::string what;  // "names", "query", "set", "get"

@@ -31,8 +31,8 @@ std::vector<std::string> RuntimeCandidates(const std::string& programDir, const 
 void BuildFolder(const std::string& source, const std::string& output, const std::string& runtime, bool force);
 
 struct IsoOptions {
-    bool force = false;    // replace an existing image file
-    bool zisofs = false;   // compress the runtime (Rock Ridge readers only)
+    bool force = false;   // replace an existing image file
+    bool zisofs = false;  // compress the runtime (Rock Ridge readers only)
     std::string xorriso = "xorriso";
 };
 
