@@ -14,6 +14,7 @@
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Services.h"
+#include "platform/Translations.h"
 
 namespace rvt::launcher {
 
@@ -69,6 +70,9 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir) {
     rvt::platform::InitDesktop(app, QString::fromLatin1(kApplicationTitle));
     if (runtimeDir) AddDiscFonts(runtime + QStringLiteral("/fonts"));
     InitLauncherResources();
+    // The texts in the user's language, where we have it; English otherwise.
+    const auto translations =
+        rvt::platform::InstallTranslations({QStringLiteral("platform"), QStringLiteral("launcher")});
     // The program ends when the main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     rvt::platform::UseRealServices();
@@ -78,9 +82,12 @@ int RunLauncher(int argc, char** argv, const char* runtimeDir) {
     // While the windows are built, a worker reads the button pictures,
     // decodes the thumbnail and the front cover, and then loads the title's
     // font; the windows take what it has done instead of doing it again.
+    // The sharper drawings only where the screen shows them.
+    const bool sharp = qApp->devicePixelRatio() > 1;
     const rvt::platform::PicturePrefetch startupWork(
-        [] {
+        [sharp] {
             PreloadButtonArt();
+            if (sharp) PreloadButtonArt(2);
             return StartupPictures();
         },
         [] { rvt::platform::PreloadFonts({DesignFont(QStringLiteral("Comic Sans MS"), -21, true, true)}); });

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <QUrl>
 #include <cstdio>
+#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -452,6 +453,47 @@ TEST(DiscArgument, StartedElsewhereTheLauncherLooksAsWhenStartedInTheDisc) {
         EXPECT_EQ(elsewhere, inDisc) << arg.toStdString() << ": the window differs from the one started in the disc";
     }
 }
+
+// The built program speaks the locale's language: under a German locale the
+// box for a missing descriptor is "Fehler", otherwise "Error".
+struct LanguageCase {
+    const char* name;
+    const char* lang;
+    const char* caption;
+};
+
+std::ostream& operator<<(std::ostream& os, const LanguageCase& c) { return os << c.name; }
+
+class Language : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(Language, TheBoxesSpeakTheLocalesLanguage) {
+    const LanguageCase& c = GetParam();
+    Session s(false, false);
+    ASSERT_TRUE(s.Ready()) << s.Failure();
+    // A folder without a descriptor.
+    const fs::path disc = s.work.path / "empty";
+    fs::create_directories(disc);
+    s.env.remove(QStringLiteral("LC_ALL"));
+    s.env.remove(QStringLiteral("LC_MESSAGES"));
+    s.env.remove(QStringLiteral("LANGUAGE"));
+    s.env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(s.env);
+    launcher.setWorkingDirectory(QString::fromStdString(disc.string()));
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(QStringLiteral(RVT_LAUNCHER), {});
+    ASSERT_TRUE(launcher.waitForStarted(10000));
+    const QString box = WaitForWindow(s.env, ExactTitle(QString::fromLatin1(c.caption)));
+    EXPECT_FALSE(box.isEmpty()) << "no box titled " << c.caption << ": " << launcher.readAll().toStdString();
+    Stop(launcher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, Language,
+                         ::testing::Values(LanguageCase{"German", "de_DE.UTF-8", "Fehler"},
+                                           LanguageCase{"English", "en_US.UTF-8", "Error"},
+                                           LanguageCase{"NoTranslation", "fr_FR.UTF-8", "Error"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 
