@@ -4,42 +4,42 @@
 <context>
     <name>rvt::launcher</name>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="28"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="30"/>
         <source>Kelpa launching system V1.1</source>
         <translation>Kelpa-Startsystem V1.1</translation>
     </message>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="29"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="31"/>
         <source>RvT.INI not found!</source>
         <translation>RvT.INI nicht gefunden!</translation>
     </message>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="30"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="33"/>
         <source>I think Kelpa is not installed!<byte value="xd"/>Do you want to install the Kelpa codec?</source>
         <translation>Kelpa ist anscheinend nicht installiert!<byte value="xd"/>Möchten Sie den Kelpa-Codec installieren?</translation>
     </message>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="32"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="34"/>
         <source>Codec Package not found !</source>
         <translation>Codec-Paket nicht gefunden !</translation>
     </message>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="33"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="35"/>
         <source>Video not found !</source>
         <translation>Video nicht gefunden !</translation>
     </message>
     <message>
-        <location filename="../include/launcher/LauncherLogic.h" line="34"/>
+        <location filename="../include/launcher/LauncherLogic.h" line="36"/>
         <source>Player not found !</source>
         <translation>Abspielprogramm nicht gefunden !</translation>
     </message>
     <message>
-        <location filename="../LauncherLogic.cpp" line="66"/>
+        <location filename="../LauncherLogic.cpp" line="157"/>
         <source>The movie description is too long to show: the box takes at most %1 MiB of text</source>
         <translation>Die Filmbeschreibung ist zu lang zum Anzeigen: das Feld fasst höchstens %1 MiB Text</translation>
     </message>
     <message>
-        <location filename="../LauncherLogic.cpp" line="68"/>
+        <location filename="../LauncherLogic.cpp" line="159"/>
         <source>The movie description is too long to show: the box takes at most %1 bytes of text</source>
         <translation>Die Filmbeschreibung ist zu lang zum Anzeigen: das Feld fasst höchstens %1 Bytes Text</translation>
     </message>
@@ -47,42 +47,42 @@
 <context>
     <name>rvt::launcher::TForm1</name>
     <message>
-        <location filename="../Form1.cpp" line="61"/>
+        <location filename="../Form1.cpp" line="68"/>
         <source>Movie title</source>
         <translation>Filmtitel</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="68"/>
+        <location filename="../Form1.cpp" line="75"/>
         <source>Covers</source>
         <translation>Cover</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="70"/>
+        <location filename="../Form1.cpp" line="76"/>
         <source>Movie info</source>
         <translation>Filminfo</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="72"/>
+        <location filename="../Form1.cpp" line="78"/>
         <source>Install codec</source>
         <translation>Codec installieren</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="74"/>
+        <location filename="../Form1.cpp" line="81"/>
         <source>About</source>
         <translation>Über</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="76"/>
+        <location filename="../Form1.cpp" line="82"/>
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="78"/>
+        <location filename="../Form1.cpp" line="84"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../Form1.cpp" line="88"/>
+        <location filename="../Form1.cpp" line="93"/>
         <source>Thumbnail</source>
         <translation>Vorschaubild</translation>
     </message>
@@ -90,22 +90,22 @@
 <context>
     <name>rvt::launcher::TForm2</name>
     <message>
-        <location filename="../Form2.cpp" line="28"/>
+        <location filename="../Form2.cpp" line="29"/>
         <source>Covers</source>
         <translation>Cover</translation>
     </message>
     <message>
-        <location filename="../Form2.cpp" line="35"/>
+        <location filename="../Form2.cpp" line="36"/>
         <source>Front cover</source>
         <translation>Vorderseite</translation>
     </message>
     <message>
-        <location filename="../Form2.cpp" line="36"/>
+        <location filename="../Form2.cpp" line="37"/>
         <source>Back cover</source>
         <translation>Rückseite</translation>
     </message>
     <message>
-        <location filename="../Form2.cpp" line="38"/>
+        <location filename="../Form2.cpp" line="39"/>
         <source>&amp;Close</source>
         <translation>&amp;Schließen</translation>
     </message>
@@ -113,22 +113,22 @@
 <context>
     <name>rvt::launcher::TForm3</name>
     <message>
-        <location filename="../Form3.cpp" line="28"/>
+        <location filename="../Form3.cpp" line="31"/>
         <source>About</source>
         <translation>Über</translation>
     </message>
     <message>
-        <location filename="../Form3.cpp" line="38"/>
+        <location filename="../Form3.cpp" line="41"/>
         <source>If you have any questions:</source>
         <translation>Wenn Sie Fragen haben:</translation>
     </message>
     <message>
-        <location filename="../Form3.cpp" line="40"/>
+        <location filename="../Form3.cpp" line="43"/>
         <source>mail to :</source>
         <translation>Mail an :</translation>
     </message>
     <message>
-        <location filename="../Form3.cpp" line="42"/>
+        <location filename="../Form3.cpp" line="45"/>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
@@ -136,47 +136,47 @@
 <context>
     <name>rvt::launcher::TForm4</name>
     <message>
-        <location filename="../Form4.cpp" line="44"/>
+        <location filename="../Form4.cpp" line="45"/>
         <source>Movie-info</source>
         <translation>Film-Info</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="53"/>
+        <location filename="../Form4.cpp" line="55"/>
         <source>Playlength:</source>
         <translation>Spieldauer:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="54"/>
+        <location filename="../Form4.cpp" line="56"/>
         <source>Language:</source>
         <translation>Sprache:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="55"/>
+        <location filename="../Form4.cpp" line="57"/>
         <source>Audio-Bitrate:</source>
         <translation>Audio-Bitrate:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="56"/>
+        <location filename="../Form4.cpp" line="58"/>
         <source>Director:</source>
         <translation>Regie:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="57"/>
+        <location filename="../Form4.cpp" line="59"/>
         <source>CD:</source>
         <translation>CD:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="58"/>
+        <location filename="../Form4.cpp" line="60"/>
         <source>Info:</source>
         <translation>Info:</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="59"/>
+        <location filename="../Form4.cpp" line="61"/>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
     <message>
-        <location filename="../Form4.cpp" line="63"/>
+        <location filename="../Form4.cpp" line="65"/>
         <source>Movie title</source>
         <translation>Filmtitel</translation>
     </message>

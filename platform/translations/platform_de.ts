@@ -47,12 +47,12 @@
 <context>
     <name>rvt::platform::Dialogs</name>
     <message>
-        <location filename="../Dialogs.cpp" line="34"/>
+        <location filename="../Dialogs.cpp" line="35"/>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
     <message>
-        <location filename="../Dialogs.cpp" line="35"/>
+        <location filename="../Dialogs.cpp" line="36"/>
         <source>Confirm</source>
         <translation>Bestätigung</translation>
     </message>
@@ -72,7 +72,7 @@
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../Dialogs.cpp" line="175"/>
+        <location filename="../Dialogs.cpp" line="184"/>
         <source>%1
 This file is set to read-only.
 Try again with a different file name.</source>
@@ -92,94 +92,138 @@ Versuchen Sie es mit einem anderen Dateinamen.</translation>
 <context>
     <name>rvt::platform::Pictures</name>
     <message>
-        <location filename="../PictureDecoders.cpp" line="27"/>
+        <location filename="../PictureDecoders.cpp" line="67"/>
         <source>Picture is too large (%1 x %2 pixels)</source>
         <translation>Das Bild ist zu groß (%1 x %2 Pixel)</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="191"/>
+        <location filename="../PictureDecoders.cpp" line="363"/>
         <source>Invalid GIF image: %1</source>
         <translation>Ungültiges GIF-Bild: %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="213"/>
+        <location filename="../PictureDecoders.cpp" line="382"/>
         <source>Invalid GIF image: it holds no picture</source>
         <translation>Ungültiges GIF-Bild: es enthält kein Bild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="241"/>
+        <location filename="../PictureDecoders.cpp" line="405"/>
         <source>Invalid GIF image: it has no pixels</source>
         <translation>Ungültiges GIF-Bild: es hat keine Pixel</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="244"/>
+        <location filename="../PictureDecoders.cpp" line="409"/>
         <source>Invalid GIF image: it has no colour table</source>
         <translation>Ungültiges GIF-Bild: es hat keine Farbtabelle</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="248"/>
-        <location filename="../PictureDecoders.cpp" line="339"/>
+        <location filename="../PictureDecoders.cpp" line="100"/>
+        <location filename="../PictureDecoders.cpp" line="142"/>
+        <location filename="../PictureDecoders.cpp" line="759"/>
         <source>Not enough memory for the picture</source>
         <translation>Nicht genug Speicher für das Bild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="324"/>
+        <location filename="../PictureDecoders.cpp" line="513"/>
+        <source>Invalid bitmap image: it is no Windows bitmap</source>
+        <translation>Ungültiges Bitmap-Bild: es ist keine Windows-Bitmap</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="519"/>
+        <source>Invalid bitmap image: unknown header</source>
+        <translation>Ungültiges Bitmap-Bild: unbekannter Kopf</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="521"/>
+        <location filename="../PictureDecoders.cpp" line="569"/>
+        <location filename="../PictureDecoders.cpp" line="591"/>
+        <location filename="../PictureDecoders.cpp" line="620"/>
+        <source>Invalid bitmap image: the file is cut short</source>
+        <translation>Ungültiges Bitmap-Bild: die Datei ist abgeschnitten</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="540"/>
+        <source>Invalid bitmap image: it has no pixels</source>
+        <translation>Ungültiges Bitmap-Bild: es hat keine Pixel</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="543"/>
+        <source>Invalid bitmap image: %1 bits per pixel</source>
+        <translation>Ungültiges Bitmap-Bild: %1 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="550"/>
+        <source>Invalid bitmap image: unsupported compression %1</source>
+        <translation>Ungültiges Bitmap-Bild: nicht unterstützte Kompression %1</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="553"/>
+        <source>Invalid bitmap image: run-length coding from the top down</source>
+        <translation>Ungültiges Bitmap-Bild: Lauflängenkodierung von oben nach unten</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="741"/>
         <source>Invalid JPEG image: the file is empty</source>
         <translation>Ungültiges JPEG-Bild: die Datei ist leer</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="341"/>
+        <location filename="../PictureDecoders.cpp" line="763"/>
+        <source>Progressive JPEG picture is too large to decode (%1 x %2 pixels)</source>
+        <translation>Progressives JPEG-Bild ist zu groß zum Dekodieren (%1 x %2 Pixel)</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="765"/>
+        <source>JPEG picture is too large to decode (%1 x %2 pixels)</source>
+        <translation>JPEG-Bild ist zu groß zum Dekodieren (%1 x %2 Pixel)</translation>
+    </message>
+    <message>
+        <location filename="../PictureDecoders.cpp" line="769"/>
         <source>Invalid JPEG image: %1</source>
         <translation>Ungültiges JPEG-Bild: %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="360"/>
+        <location filename="../PictureDecoders.cpp" line="821"/>
         <source>Invalid icon image</source>
         <translation>Ungültiges Symbolbild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="360"/>
         <source>Invalid bitmap image</source>
-        <translation>Ungültiges Bitmap-Bild</translation>
+        <translation type="vanished">Ungültiges Bitmap-Bild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="361"/>
         <source>Invalid icon image: the file is too large</source>
-        <translation>Ungültiges Symbolbild: die Datei ist zu groß</translation>
+        <translation type="vanished">Ungültiges Symbolbild: die Datei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="362"/>
         <source>Invalid bitmap image: the file is too large</source>
-        <translation>Ungültiges Bitmap-Bild: die Datei ist zu groß</translation>
+        <translation type="vanished">Ungültiges Bitmap-Bild: die Datei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="363"/>
+        <location filename="../PictureDecoders.cpp" line="828"/>
         <source>Invalid icon image: %1</source>
         <translation>Ungültiges Symbolbild: %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="363"/>
         <source>Invalid bitmap image: %1</source>
-        <translation>Ungültiges Bitmap-Bild: %1</translation>
+        <translation type="vanished">Ungültiges Bitmap-Bild: %1</translation>
     </message>
     <message>
-        <location filename="../Pictures.cpp" line="47"/>
+        <location filename="../Pictures.cpp" line="43"/>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Unbekannte Bilddateierweiterung (.%1)</translation>
     </message>
     <message>
-        <location filename="../Pictures.cpp" line="89"/>
-        <location filename="../Pictures.cpp" line="107"/>
+        <location filename="../Pictures.cpp" line="83"/>
         <source>Picture file is too large</source>
         <translation>Die Bilddatei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../Pictures.cpp" line="193"/>
+        <location filename="../Pictures.cpp" line="164"/>
         <source>Metafile pictures (.%1) cannot be shown on this system</source>
         <translation>Metadatei-Bilder (.%1) können auf diesem System nicht angezeigt werden</translation>
     </message>
     <message>
-        <location filename="../Pictures.cpp" line="198"/>
+        <location filename="../Pictures.cpp" line="169"/>
         <source>Picture could not be decoded</source>
         <translation>Das Bild konnte nicht dekodiert werden</translation>
     </message>
