@@ -8,6 +8,9 @@
 
 #include "regionbutton/PictureShape.h"
 
+using rvt::regionbutton::kMaxShapeRects;
+using rvt::regionbutton::PictureShape;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Header: width, height (1..64 each), the rectangle limit, and the colour
     // count; then one byte per pixel picking one of four colours, so that the
@@ -32,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int x = 0; x < width; ++x)
             if ((picture.pixel(x, y) & 0xffffffu) != key) perPixel += QRect(x, y, 1, 1);
     if (shape) {
-        if (*shape != perPixel) __builtin_trap();
+        // The same pixels; QRegion's == compares representations, and a union
+        // built pixel by pixel is not always merged as far as the shape is.
+        if (!(*shape ^ perPixel).isEmpty()) __builtin_trap();
         if (static_cast<std::size_t>(shape->rectCount()) > maxRects) __builtin_trap();
     } else {
         // Refused: even one rectangle per run of every row would be too many.
