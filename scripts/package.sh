@@ -14,5 +14,7 @@ fi
 deb=$(ls "$build"/package/*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Recommends\|Installed-Size\):/  \1:/p'
-lintian --fail-on error "$deb"
+# lintian leaves scratch files behind in TMPDIR: keep them in the build tree.
+mkdir -p "$build/package/tmp"
+TMPDIR=$(cd "$build/package/tmp" && pwd) lintian --fail-on error "$deb"
 echo "lintian: no errors"
