@@ -127,8 +127,10 @@ struct Set {
 };
 
 constexpr Set kSets[] = {
-    {"launcher", "launcher/resources", WriteLauncher}, {"buttons", "launcher/resources/buttons", WriteButtons},
-    {"editor", "editor/resources", WriteEditor},       {"disc", "sample-disc", WriteDisc},
+    {"launcher", "launcher/core/resources", WriteLauncher},
+    {"buttons", "launcher/core/resources/buttons", WriteButtons},
+    {"editor", "editor/resources", WriteEditor},
+    {"disc", "sample-disc", WriteDisc},
     {"icons", "desktop/icons", WriteDesktopIcons},
 };
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/Texts.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"

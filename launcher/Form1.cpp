@@ -8,7 +8,11 @@
 #include <QTimer>
 
 #include "launcher/Controls.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/CodecCheck.h"
+#include "launcher/core/DisplayText.h"
+#include "launcher/core/Play.h"
+#include "launcher/core/StartupPictures.h"
+#include "launcher/core/Texts.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -17,7 +21,7 @@
 #include "platform/WindowFrame.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
 
 namespace rvt::launcher {

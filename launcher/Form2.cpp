@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "launcher/Controls.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/StartupPictures.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "launcher/Controls.h"
-#include "launcher/Launcher.h"
+#include "launcher/core/Resources.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Pictures.h"

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 
 #include "launcher/Controls.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/DescriptionText.h"
+#include "launcher/core/DisplayText.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"

@@ -6,23 +6,11 @@
 #include "launcher/Form2.h"
 #include "launcher/Form3.h"
 #include "launcher/Form4.h"
+#include "launcher/core/Resources.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void InitLauncherQrc() { Q_INIT_RESOURCE(launcher); }
-
 namespace rvt::launcher {
-
-void InitLauncherResources() {
-    static const bool done = (InitLauncherQrc(), true);
-    (void)done;
-}
-
-QString AboutPicturePath(int scale) {
-    return scale == 1 ? QStringLiteral(":/launcher/about.jpg") : QStringLiteral(":/launcher/about@%1x.jpg").arg(scale);
-}
-QString ProgramIconPath() { return QStringLiteral(":/launcher/icon.png"); }
 
 TLauncher::TLauncher(const platform::Services& services, const LauncherOptions& options) : Options(options) {
     InitLauncherResources();

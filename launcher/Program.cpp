@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "launcher/Arguments.h"
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 #include "launcher/Form1.h"
 #include "launcher/Launcher.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/Resources.h"
+#include "launcher/core/StartupPictures.h"
+#include "launcher/core/Texts.h"
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Services.h"

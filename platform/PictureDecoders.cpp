@@ -23,7 +23,6 @@
 #include <gif_lib.h>
 
 #include "descriptor/InOutError.h"
-#include "platform/Guard.h"
 #include "platform/Pictures.h"
 
 namespace rvt::platform {

@@ -29,6 +29,7 @@
 
 #include "HostileFiles.h"
 #include "platform/X11Windows.h"
+#include "testsupport/PrivateX.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -483,17 +484,12 @@ int main(int argc, char** argv) {
           "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + (g_work / "recorder.sh").string() +
               " %f\nMimeType=" + list + "\nNoDisplay=true\n");
 
-    QProcess xvfb;
-    xvfb.setProgram(QStringLiteral("Xvfb"));
-    xvfb.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    xvfb.start();
-    QByteArray out;
-    while (!out.contains('\n') && xvfb.waitForReadyRead(15000)) out += xvfb.readAllStandardOutput();
-    if (!out.contains('\n')) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    rvt::test::PrivateX x;
+    if (x.Display().empty()) {
+        std::fprintf(stderr, "%s\n", x.Failure().c_str());
         return 1;
     }
-    g_display = ":" + out.trimmed().toStdString();
+    g_display = x.Display();
     qputenv("DISPLAY", g_display.c_str());
     qputenv("QT_QPA_PLATFORM", "xcb");
     int rc = 0;
@@ -536,7 +532,5 @@ int main(int argc, char** argv) {
         }
         g_windows = nullptr;
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
     return rc;
 }

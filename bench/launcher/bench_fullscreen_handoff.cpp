@@ -24,10 +24,11 @@
 #include <functional>
 #include <vector>
 
-#include "launcher/FullScreenHandOff.h"
+#include "launcher/core/FullScreenHandOff.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
+#include "testsupport/PrivateX.h"
 
 namespace {
 
@@ -191,15 +192,13 @@ int main(int argc, char** argv) {
     g_env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
     g_env.remove("DBUS_SESSION_BUS_ADDRESS");
 
-    QProcess xvfb, bus, wm;
-    const QString display =
-        StartAndReadLine(xvfb, QStringLiteral(RVT_XVFB),
-                         {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    rvt::test::PrivateX x(RVT_XVFB);
+    if (x.Display().empty()) {
+        std::fprintf(stderr, "%s\n", x.Failure().c_str());
         return 1;
     }
-    g_env.insert("DISPLAY", ":" + display);
+    g_env.insert("DISPLAY", QString::fromStdString(x.Display()));
+    QProcess bus, wm;
     const QString address = StartAndReadLine(bus, QStringLiteral(RVT_DBUS_DAEMON),
                                              {"--session", "--nofork", "--print-address=1",
                                               "--address=unix:path=" + work.filePath(QStringLiteral("runtime/bus"))});
@@ -219,6 +218,6 @@ int main(int argc, char** argv) {
             benchmark::Shutdown();
         }
     }
-    for (QProcess* p : {&wm, &bus, &xvfb}) Stop(*p);
+    for (QProcess* p : {&wm, &bus}) Stop(*p);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/X11Windows.h"
+#include "testsupport/PrivateX.h"
 
 namespace {
 
@@ -146,26 +147,13 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Starts Xvfb (with -noreset) on a display it picks; returns ":N".
-QString StartXvfb(QProcess& xvfb) {
-    xvfb.setProgram(QStringLiteral(RVT_XVFB));
-    xvfb.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    xvfb.start();
-    QByteArray out;
-    while (xvfb.waitForReadyRead(15000)) {
-        out += xvfb.readAllStandardOutput();
-        if (out.contains('\n')) return QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    }
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    QProcess xvfb;
-    g_display = StartXvfb(xvfb);
+    rvt::test::PrivateX x(RVT_XVFB);
+    g_display = QString::fromStdString(x.Display());
     if (g_display.isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+        std::fprintf(stderr, "%s\n", x.Failure().c_str());
         return 1;
     }
     qputenv("DISPLAY", g_display.toLocal8Bit());
@@ -185,7 +173,5 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
         g_wine = nullptr;
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
     return result;
 }

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <random>
 
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
 using namespace rvt::regionbutton;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 
 using rvt::launcher::DecodeButtonBitmap;
 

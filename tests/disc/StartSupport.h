@@ -9,6 +9,7 @@
 
 #include "Support.h"
 #include "testsupport/PrivateX.h"
+#include "testsupport/Xdotool.h"
 
 namespace rvt::disc::test {
 

@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(BareRoot, SampleDiscStartsWithItsOwnFonts) {
-    PrivateX x(QStringLiteral(RVT_XVFB));
-    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+    PrivateX x(RVT_XVFB);
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
     TempDir work;
     const fs::path disc = work.path / "disc";
     const RunResult built =
@@ -59,10 +59,10 @@ TEST_F(BareRoot, SampleDiscStartsWithItsOwnFonts) {
         ": > /tmp/wine/drive_c/windows/system/Kelpac32.dll && cd /media/disc && exec sh autorun.sh'\n");
     QProcess start;
     start.setProcessChannelMode(QProcess::MergedChannels);
-    start.start(QStringLiteral("unshare"),
-                {"--mount", "--fork", "--", "/bin/sh", "-c", script, "sh", Q(kRoot), Q(disc), x.Display()});
+    start.start(QStringLiteral("unshare"), {"--mount", "--fork", "--", "/bin/sh", "-c", script, "sh", Q(kRoot), Q(disc),
+                                            QString::fromStdString(x.Display())});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.Display());
+    env.insert("DISPLAY", QString::fromStdString(x.Display()));
     const QString window = WaitForWindow(QStringLiteral(RVT_XDOTOOL), env, kMainCaption, 60000);
     ASSERT_FALSE(window.isEmpty()) << start.readAll().toStdString();
     const qint64 pid = WindowPid(env, window);

@@ -2,6 +2,8 @@
 // and the ISO image (its structure read back with xorriso).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QRegularExpression>
 #include <set>
 
@@ -94,6 +96,38 @@ TEST(DiscBuild, RefusesToLoseAnything) {
     run = Tool({"build", Q(work.path / "nodisc"), Q(work.path / "out2")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no rvt.ini"), std::string::npos) << run.err;
+}
+
+// A copy's mode is a disc's, whatever the source file's: 0755 with any
+// execute bit, 0644 without, less the umask. The source keeps its own.
+TEST(DiscBuild, CopiesTakeTheDiscsModes) {
+    TempDir work;
+    const fs::path src = work.path / "src";
+    MakeGoodDisc(src);
+    const struct {
+        const char* name;
+        mode_t source;
+        mode_t copy;
+    } cases[] = {{"private.txt", 0600, 0644},
+                 {"readonly.txt", 0444, 0644},
+                 {"tool.sh", 0700, 0755},
+                 {"shared.sh", 0775, 0755},
+                 {"other.sh", 0641, 0755}};
+    for (const auto& c : cases) {
+        WriteBytes((src / c.name).string(), "x");
+        ASSERT_EQ(::chmod((src / c.name).c_str(), c.source), 0) << c.name;
+    }
+    const RunResult run = Tool({"build", Q(src), Q(work.path / "out")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const mode_t umaskBits = ::umask(0);
+    ::umask(umaskBits);
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(::stat((work.path / "out" / c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.copy & ~umaskBits) << c.name;
+        ASSERT_EQ(::stat((src / c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.source) << c.name;
+    }
 }
 
 // The paths of an image's tree ("/x", ...) with their `ls -l` modes and owners.

@@ -88,9 +88,9 @@ struct Scene {
 };
 
 TEST(DiscStart, ReadOnlyDiscWithoutExecuteBitsOnThisMachine) {
-    PrivateX x(QStringLiteral(RVT_XVFB));
-    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
-    Scene s(x.Display());
+    PrivateX x(RVT_XVFB);
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    Scene s(QString::fromStdString(x.Display()));
 
     // The other player and the desktop's default application record the
     // environment they get.
@@ -154,9 +154,9 @@ TEST(DiscStart, ReadOnlyDiscWithoutExecuteBitsOnThisMachine) {
 }
 
 TEST(DiscStart, HostLibraryTooOldFallsBackToTheDiscs) {
-    PrivateX x(QStringLiteral(RVT_XVFB));
-    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
-    Scene s(x.Display());
+    PrivateX x(RVT_XVFB);
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    Scene s(QString::fromStdString(x.Display()));
     const fs::path disc = s.Build(kSample);
     // A HarfBuzz without any of its functions comes first on the search path.
     s.env.insert("LD_LIBRARY_PATH", QStringLiteral(RVT_FAKE_HARFBUZZ_DIR));

@@ -1,7 +1,6 @@
 #include "XSession.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -20,6 +19,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "testsupport/PrivateX.h"
 
 extern char** environ;
 
@@ -70,7 +71,7 @@ std::vector<std::string> SessionEnvironment(const std::string& display, const st
 
 // Starts `argv` with `env`; the child dies with the tests.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
-            int outFd, int keepFd = -1) {
+            int outFd) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -80,14 +81,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
     const int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(devnull, STDIN_FILENO);
     ::dup2(outFd >= 0 ? outFd : devnull, STDOUT_FILENO);
     ::dup2(outFd >= 0 ? outFd : devnull, STDERR_FILENO);
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keepFd) ::close(fd);
-    }
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execvpe(args[0], args.data(), envp.data());
     ::_exit(127);
@@ -108,7 +106,7 @@ struct XSession::Impl {
     std::string home;
     std::string displayName;
     std::vector<std::string> env;
-    pid_t xvfb = -1;
+    std::unique_ptr<rvt::test::PrivateX> x;
     pid_t wm = -1;
     Display* dpy = nullptr;
     Window root = 0;
@@ -181,29 +179,12 @@ struct XSession::Impl {
     }
 
     void Start() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            failure = "no pipe";
+        x = std::make_unique<rvt::test::PrivateX>();
+        if (x->Display().empty()) {
+            failure = x->Failure();
             return;
         }
-        env = SessionEnvironment(":0", home);  // the display is fixed below
-        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                      "1024x768x24"},
-                     env, "", -1, fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 15000) > 0) {
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) {
-            failure = "Xvfb did not start";
-            return;
-        }
-        displayName = ":" + number;
+        displayName = x->Display();
         env = SessionEnvironment(displayName, home);
 
         XSetErrorHandler(IgnoreErrors);
@@ -264,7 +245,7 @@ XSession::XSession(const std::string& home) : d_(std::make_unique<Impl>()) {
 XSession::~XSession() {
     if (d_->dpy) XCloseDisplay(d_->dpy);
     Stop(d_->wm);
-    Stop(d_->xvfb);
+    d_->x.reset();
 }
 
 bool XSession::Ready() const { return d_->failure.empty(); }

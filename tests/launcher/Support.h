@@ -1,6 +1,7 @@
 #pragma once
-// Fixtures for the launcher's tests: a disc folder as the current directory,
-// a private Wine prefix, the fake platform services and picture files.
+// Fixtures for the tests of the launcher's windows: a disc folder as the
+// current directory, a private Wine prefix, the fake platform services and
+// picture files; and those of the core's tests (core/CoreSupport.h).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreSupport.h"
 #include "launcher/Launcher.h"
+#include "launcher/core/CodecCheck.h"
+#include "launcher/core/DisplayText.h"
+#include "launcher/core/Resources.h"
+#include "launcher/core/StartupPictures.h"
+#include "launcher/core/Texts.h"
 #include "art/MediaWriters.h"
 #include "platform/Dialogs.h"
 #include "testsupport/Fakes.h"
@@ -29,18 +36,7 @@
 
 namespace rvt::launcher::test {
 
-namespace fs = std::filesystem;
-
-using rvt::test::ScopedCwd;
-using rvt::test::ScopedEnv;
-using rvt::test::TempDir;
-using rvt::test::WriteBytes;
-
 inline std::string Bytes(const art::Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// A description's text as the box gives it back: lines within a block are
-// joined by line separators, which read as line breaks.
-inline QString PlainText(QString text) { return text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n')); }
 
 // A picture of one colour, encoded as the extension says (jpg or gif).
 inline std::string PictureBytes(const QColor& color, const std::string& kind, QSize size = {40, 30}) {
@@ -123,14 +119,6 @@ public:
     }
 };
 
-// Names parameterised cases after their `name` field.
-struct CaseName {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T>& p) const {
-        return p.param.name;
-    }
-};
-
 // Processes events until `done` or the time is up; true when done.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer t;
@@ -145,11 +133,6 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
 // The colour in the middle of a picture.
 inline QColor CentreColor(const QImage& img) {
     return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
-}
-
-inline bool Near(const QColor& a, const QColor& b, int tolerance = 24) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 }  // namespace rvt::launcher::test

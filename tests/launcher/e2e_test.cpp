@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "Support.h"
+#include "testsupport/PrivateX.h"
 
 using namespace rvt::launcher::test;
 
@@ -77,21 +78,11 @@ public:
         env.remove("XDG_CURRENT_DESKTOP");
         env.remove("DBUS_SESSION_BUS_ADDRESS");  // none at all unless we start one
 
-        xvfb_.setProgram(QStringLiteral(RVT_XVFB));
-        // -noreset: otherwise every connection after the last one closed stalls.
-        xvfb_.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) {
-            Fail("Xvfb did not start");
+        if (x_.Display().empty()) {
+            Fail(QByteArray::fromStdString(x_.Failure()));
             return;
         }
-        const QByteArray display = ReadLine(xvfb_);
-        if (display.isEmpty()) {
-            xvfb_.waitForFinished(2000);
-            Fail("Xvfb named no display: " + xvfb_.readAllStandardError());
-            return;
-        }
-        env.insert("DISPLAY", QStringLiteral(":") + QString::fromLatin1(display));
+        env.insert("DISPLAY", QString::fromStdString(x_.Display()));
 
         if (sessionBus) {
             bus_.setProcessEnvironment(env);
@@ -124,7 +115,7 @@ public:
         ready_ = true;
     }
     ~Session() {
-        for (QProcess* p : {&wm_, &bus_, &xvfb_}) Stop(*p);
+        for (QProcess* p : {&wm_, &bus_}) Stop(*p);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -150,7 +141,7 @@ private:
 
     void Fail(const QByteArray& why) { failure_ = why.toStdString(); }
 
-    QProcess xvfb_;
+    rvt::test::PrivateX x_{RVT_XVFB};
     QProcess bus_;
     QProcess wm_;
     bool ready_ = false;

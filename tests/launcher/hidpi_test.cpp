@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 #include "launcher/Controls.h"
 #include "launcher/Form1.h"
 #include "launcher/Form3.h"

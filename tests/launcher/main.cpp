@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/Texts.h"
 #include "platform/Desktop.h"
 
 int main(int argc, char** argv) {

@@ -7,18 +7,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 #include "regionbutton/EzRgnBtn.h"
+#include "testsupport/PrivateX.h"
 
 using namespace rvt::regionbutton;
 using namespace rvt::launcher;
@@ -179,59 +174,18 @@ TEST(ScreenShape, ShapeTooComplexForTheServerKeepsTheConnection) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&other));
 }
 
-// Starts Xvfb on a free display; returns its pid, or -1.
-pid_t StartXvfb(std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // no stray server if the test dies
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) dup2(devnull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return -1;
-    }
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    display = ":" + number;
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    std::string display;
-    const pid_t xvfb = StartXvfb(display);
-    if (xvfb < 0) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
+    rvt::test::PrivateX x("Xvfb", "1280x1024x24");
+    if (x.Display().empty()) {
+        std::fprintf(stderr, "%s\n", x.Failure().c_str());
         return 77;
     }
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", x.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc;
-    {
-        QApplication app(argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-    return rc;
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/X11Windows.h"
+#include "testsupport/PrivateX.h"
 
 bool g_withWindowManager = false;
 
@@ -52,15 +52,14 @@ std::optional<platform::MotifHints> MotifHintsOf(unsigned long long windowId) {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
+pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the tests
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd) ::close(fd);
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -77,25 +76,6 @@ void Stop(pid_t pid) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-}
-
-// Starts Xvfb on a free display it picks itself; returns the display number.
-int StartXvfb(const std::string& xvfb, pid_t& pid) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    pid = Spawn(
-        {xvfb, "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-        fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 15000) > 0) {
-        char c = 0;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    ::close(fds[0]);
-    return number.empty() ? -1 : std::stoi(number);
 }
 
 }  // namespace
@@ -117,15 +97,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s --xvfb=PATH [--wm=PATH]\n", argv[0]);
         return 2;
     }
-    pid_t xvfbPid = -1, wmPid = -1;
-    const int display = StartXvfb(xvfb, xvfbPid);
-    if (display < 0) {
-        Stop(xvfbPid);
-        std::fprintf(stderr, "Xvfb did not start\n");
+    rvt::test::PrivateX x(xvfb);
+    if (x.Display().empty()) {
+        std::fprintf(stderr, "%s\n", x.Failure().c_str());
         return 1;
     }
-    const std::string displayName = ":" + std::to_string(display);
-    ::setenv("DISPLAY", displayName.c_str(), 1);
+    pid_t wmPid = -1;
+    ::setenv("DISPLAY", x.Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!wm.empty()) {
         wmPid = Spawn({wm, "--sm-disable"});
@@ -174,6 +152,5 @@ int main(int argc, char** argv) {
             result = RUN_ALL_TESTS();
     }
     Stop(wmPid);
-    Stop(xvfbPid);
     return result;
 }

@@ -66,42 +66,20 @@ fs::path CheckedSource(const std::string& source) {
 }
 
 void CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) FailErrno("cannot read", from, errno);
+    std::error_code ec;
     // Never over an existing file: on a folder that ignores letter case two
     // source names may meet, and neither may be lost silently.
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        FailErrno("cannot write", to, err);
-    }
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            ::close(out);
-            FailErrno("cannot read", from, err);
-        }
-        if (n == 0) break;
-        for (const char* p = buf; n > 0;) {
-            const ssize_t w = ::write(out, p, size_t(n));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const int err = w < 0 ? errno : EIO;
-                ::close(in);
-                ::close(out);
-                FailErrno("cannot write", to, err);
-            }
-            p += w;
-            n -= w;
-        }
-    }
-    ::close(in);
-    if (::close(out) != 0) FailErrno("cannot write", to, errno);
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec))
+        FailErrno("cannot copy " + from.string() + " to", to, ec.value());
+    // The copy has the source's permissions; it gets `mode`, less the umask,
+    // as a file created with it would.
+    static const mode_t umaskBits = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    fs::permissions(to, fs::perms(mode & ~umaskBits), ec);
+    if (ec) FailErrno("cannot write", to, ec.value());
 }
 
 // Copies the folder `from` into the existing folder `to`. Links are followed

@@ -18,9 +18,10 @@
 #include "descriptor/MovieDescriptor.h"
 #include "descriptor/TextCodec.h"
 #include "descriptor/TextFile.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/DescriptionText.h"
+#include "launcher/core/StartupPictures.h"
+#include "launcher/core/Texts.h"
 #include "platform/Files.h"
-#include "platform/Guard.h"
 #include "platform/Pictures.h"
 #include "disc/DiscNames.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-// The launcher's button pictures (kept in launcher/resources/buttons), drawn
+// The launcher's button pictures (kept in launcher/core/resources/buttons), drawn
 // with QPainter.
 #include <QImage>
 
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 
 namespace rvt::art {
 

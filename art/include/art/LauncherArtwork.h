@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's about picture and icon (kept in launcher/resources) and the
+// The launcher's about picture and icon (kept in launcher/core/resources) and the
 // sample disc's pictures, drawn with QPainter.
 #include <QImage>
 

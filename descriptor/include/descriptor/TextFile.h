@@ -107,16 +107,8 @@ private:
 // memory): a longer one raises std::bad_alloc before it is read into memory.
 std::uint64_t MaxTextLineBytes();
 
-// Free-function forms, named as the programs use them.
+// The reader's opening as a free function, as the editor calls it.
 inline TextReader OpenForReading(const std::string& path) { return TextReader::OpenForReading(path); }
-inline TextWriter CreateForWriting(const std::string& path) { return TextWriter::CreateForWriting(path); }
-inline std::string ReadTextLine(TextReader& f) { return f.ReadTextLine(); }
-inline std::int32_t ReadNumberLine(TextReader& f) { return f.ReadNumberLine(); }
-inline bool AtEndOfText(TextReader& f) { return f.AtEndOfText(); }
-inline void WriteTextLine(TextWriter& f, std::string_view text) { f.WriteTextLine(text); }
-inline void WriteNumberLine(TextWriter& f, std::int32_t v) { f.WriteNumberLine(v); }
-inline void CloseFile(TextReader& f) { f.Close(); }
-inline void CloseFile(TextWriter& f) { f.Close(); }
 
 // Converts one number token; false when it is not an integer.
 bool ParseNumberToken(std::string_view token, std::int32_t& value);

@@ -3,8 +3,8 @@
 #include <QWidget>
 
 #include "descriptor/MovieDescriptor.h"
-#include "launcher/FullScreenHandOff.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/LauncherOptions.h"
+#include "launcher/core/FullScreenHandOff.h"
 #include "platform/Services.h"
 
 class QLabel;

@@ -6,13 +6,11 @@
 // The windows know nothing of each other. They report what the user asked
 // for, and the launcher decides which window shows and which is enabled.
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 #include <memory>
 
 #include "descriptor/MovieDescriptor.h"
-#include "launcher/FullScreenHandOff.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/LauncherOptions.h"
 #include "platform/Services.h"
 
 namespace rvt::launcher {
@@ -59,12 +57,5 @@ private:
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm4> form4_;
 };
-
-// Registers the launcher's compiled-in pictures (the library is static).
-void InitLauncherResources();
-// The about picture (also drawn at twice the size, `scale` 2) and the
-// program icon, from the resources.
-QString AboutPicturePath(int scale = 1);
-QString ProgramIconPath();
 
 }  // namespace rvt::launcher

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Services.h"
+#include "platform/ProcessId.h"
 
 namespace rvt::platform {
 

@@ -4,17 +4,12 @@
 // (Shell.h), IDesktopWindows (X11Windows.h) and IMediaPlayers
 // (MediaPlayers.h). Programs install the real ones once at start with
 // UseRealServices(); tests install recording fakes.
-#include <cstdint>
-
 namespace rvt::platform {
 
 class IDialogs;
 class IShell;
 class IDesktopWindows;
 class IMediaPlayers;
-
-// Another program's process; 0: not known.
-using ProcessId = std::int64_t;
 
 struct Services {
     IDialogs* dialogs = nullptr;

@@ -4,7 +4,7 @@
 // application through GIO; native programs are started directly.
 #include <string>
 
-#include "platform/Services.h"
+#include "platform/ProcessId.h"
 
 namespace rvt::platform {
 

@@ -6,7 +6,7 @@
 // pixel that has the colour of PicIdle's top-left pixel.
 //
 // Typical use, as the launcher's form sets each button up (its pictures are
-// the launcher's own, see launcher/ButtonArt.h):
+// the launcher's own, see launcher/core/ButtonArt.h):
 //     auto* b = new TEzRgnBtn(form);
 //     b->setGeometry(374, 112, 110, 169);
 //     b->SetPicIdle(TPicture(LoadButtonArt(TButtonArt::Play, false)));

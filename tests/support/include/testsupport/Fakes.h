@@ -1,5 +1,7 @@
 #pragma once
-// Recording fakes of the platform services, for the tests.
+// Recording fakes of the platform services, for the tests. The fake dialogs
+// (FakeDialogs.h) are in rvt::test_fakes; the others need no widgets and are
+// also in rvt::test_desktop_fakes.
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -10,41 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
+#include "testsupport/FakeDialogs.h"
 
 namespace rvt::platform {
-
-// Answers from queues and records everything shown. With an empty queue a box
-// answers its default (OK / Yes) and a file dialog is cancelled.
-class FakeDialogs : public IDialogs {
-public:
-    struct Box {
-        BoxKind kind;
-        QString caption;
-        QString text;
-        QStringList buttons;
-        QWidget* parent;
-    };
-    struct FileDialog {
-        bool save;
-        FileDialogOptions options;
-    };
-
-    std::vector<Box> boxes;
-    std::vector<FileDialog> fileDialogs;
-    std::vector<BoxResult> boxAnswers;                // consumed front first
-    std::vector<std::optional<QString>> fileAnswers;  // consumed front first
-    // Runs while a box is "open", e.g. to fire a timer inside the box's loop.
-    std::function<void(const Box&)> onBox;
-
-    BoxResult ShowBox(QWidget* parent, BoxKind kind, const QString& text) override;
-    std::optional<QString> OpenFileName(QWidget* parent, const FileDialogOptions& o) override;
-    std::optional<QString> SaveFileName(QWidget* parent, const FileDialogOptions& o) override;
-};
 
 // Records every path opened and how; answers queued results front first,
 // then `defaultResult` (42: started). A successful open reports `startedPid`.

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "Support.h"
+#include "CoreSupport.h"
 #include "descriptor/InOutError.h"
-#include "launcher/LauncherLogic.h"
+#include "launcher/core/DescriptionText.h"
+#include "launcher/core/Play.h"
+#include "launcher/core/Resources.h"
 #include "art/LauncherArtwork.h"
+#include "art/MediaWriters.h"
 #include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "descriptor/MovieDescriptor.h"

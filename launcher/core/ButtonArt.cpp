@@ -1,4 +1,4 @@
-#include "launcher/ButtonArt.h"
+#include "launcher/core/ButtonArt.h"
 
 #include <QResource>
 #include <QtGlobal>

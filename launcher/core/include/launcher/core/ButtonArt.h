@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's six button pictures, an idle and a hover picture each: 24-bit
-// BMPs cut away in red 50, green 204, blue 2, compiled into rvt::launcher.
+// BMPs cut away in red 50, green 204, blue 2, compiled into rvt::launcher_core.
 //
 // Resource paths (usable with QImage, TPicture::LoadFromFile, QFile ...):
 //     :/buttons/covers_idle.bmp   :/buttons/covers_hover.bmp    111 x 70

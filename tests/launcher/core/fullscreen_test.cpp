@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Support.h"
-#include "launcher/FullScreenHandOff.h"
+#include "CoreSupport.h"
+#include "launcher/core/FullScreenHandOff.h"
 
 using namespace rvt::launcher;
 using namespace rvt::launcher::test;

@@ -1,4 +1,4 @@
-#include "launcher/FullScreenHandOff.h"
+#include "launcher/core/FullScreenHandOff.h"
 
 #include <QByteArray>
 #include <QString>

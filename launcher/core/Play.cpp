@@ -1,0 +1,51 @@
+#include "launcher/core/Play.h"
+
+#include <filesystem>
+
+#include "launcher/core/Texts.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "platform/X11Windows.h"
+
+namespace rvt::launcher {
+
+namespace {
+// Notes what a successful open started, for the full-screen hand-off.
+void NoteStarted(platform::IShell& shell, PlayRecord* record) {
+    if (!record) return;
+    if (const platform::ProcessId pid = shell.LastStartedProcess())
+        record->started.push_back(pid);
+    else
+        record->startedUnknown = true;
+}
+}  // namespace
+
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record) {
+    if (record && record->moviePath.empty() && platform::FileExists(d.VideoFile)) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(platform::ResolvePath(d.VideoFile), ec);
+        if (!ec) record->moviePath = absolute.string();
+    }
+    if (d.PlayerKind == 1) {
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document))) return Tr(kVideoMissingText);
+        NoteStarted(shell, record);
+    } else if (d.PlayerKind == 3) {
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
+            return Tr(kPlayerMissingText);
+        NoteStarted(shell, record);
+    }
+    return std::nullopt;
+}
+
+void HandOffToMediaPlayer(platform::IDesktopWindows& windows, const std::function<void()>& processMessages) {
+    const platform::WindowId player = windows.FindWindowByTitle(kMediaPlayerTitle);
+    windows.SetForegroundWindow(player);  // fails harmlessly when there is none
+    if (processMessages) processMessages();
+    if (player == 0) return;
+    windows.KeybdEvent(player, platform::VK_MENU, false);
+    windows.KeybdEvent(player, platform::VK_RETURN, false);
+    windows.KeybdEvent(player, platform::VK_RETURN, true);
+    windows.KeybdEvent(player, platform::VK_MENU, true);
+}
+
+}  // namespace rvt::launcher

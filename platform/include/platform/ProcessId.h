@@ -1,0 +1,11 @@
+#pragma once
+// Another program's process, as the shell, the window list and the media
+// players name it.
+#include <cstdint>
+
+namespace rvt::platform {
+
+// 0: not known.
+using ProcessId = std::int64_t;
+
+}  // namespace rvt::platform
