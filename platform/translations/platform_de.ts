@@ -92,97 +92,97 @@ Versuchen Sie es mit einem anderen Dateinamen.</translation>
 <context>
     <name>rvt::platform::Pictures</name>
     <message>
-        <location filename="../PictureDecoders.cpp" line="67"/>
+        <location filename="../PictureDecoders.cpp" line="66"/>
         <source>Picture is too large (%1 x %2 pixels)</source>
         <translation>Das Bild ist zu groß (%1 x %2 Pixel)</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="363"/>
+        <location filename="../PictureDecoders.cpp" line="362"/>
         <source>Invalid GIF image: %1</source>
         <translation>Ungültiges GIF-Bild: %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="382"/>
+        <location filename="../PictureDecoders.cpp" line="381"/>
         <source>Invalid GIF image: it holds no picture</source>
         <translation>Ungültiges GIF-Bild: es enthält kein Bild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="405"/>
+        <location filename="../PictureDecoders.cpp" line="404"/>
         <source>Invalid GIF image: it has no pixels</source>
         <translation>Ungültiges GIF-Bild: es hat keine Pixel</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="409"/>
+        <location filename="../PictureDecoders.cpp" line="408"/>
         <source>Invalid GIF image: it has no colour table</source>
         <translation>Ungültiges GIF-Bild: es hat keine Farbtabelle</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="100"/>
-        <location filename="../PictureDecoders.cpp" line="142"/>
-        <location filename="../PictureDecoders.cpp" line="759"/>
+        <location filename="../PictureDecoders.cpp" line="99"/>
+        <location filename="../PictureDecoders.cpp" line="141"/>
+        <location filename="../PictureDecoders.cpp" line="758"/>
         <source>Not enough memory for the picture</source>
         <translation>Nicht genug Speicher für das Bild</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="513"/>
+        <location filename="../PictureDecoders.cpp" line="512"/>
         <source>Invalid bitmap image: it is no Windows bitmap</source>
         <translation>Ungültiges Bitmap-Bild: es ist keine Windows-Bitmap</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="519"/>
+        <location filename="../PictureDecoders.cpp" line="518"/>
         <source>Invalid bitmap image: unknown header</source>
         <translation>Ungültiges Bitmap-Bild: unbekannter Kopf</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="521"/>
-        <location filename="../PictureDecoders.cpp" line="569"/>
-        <location filename="../PictureDecoders.cpp" line="591"/>
-        <location filename="../PictureDecoders.cpp" line="620"/>
+        <location filename="../PictureDecoders.cpp" line="520"/>
+        <location filename="../PictureDecoders.cpp" line="568"/>
+        <location filename="../PictureDecoders.cpp" line="590"/>
+        <location filename="../PictureDecoders.cpp" line="619"/>
         <source>Invalid bitmap image: the file is cut short</source>
         <translation>Ungültiges Bitmap-Bild: die Datei ist abgeschnitten</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="540"/>
+        <location filename="../PictureDecoders.cpp" line="539"/>
         <source>Invalid bitmap image: it has no pixels</source>
         <translation>Ungültiges Bitmap-Bild: es hat keine Pixel</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="543"/>
+        <location filename="../PictureDecoders.cpp" line="542"/>
         <source>Invalid bitmap image: %1 bits per pixel</source>
         <translation>Ungültiges Bitmap-Bild: %1 Bit pro Pixel</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="550"/>
+        <location filename="../PictureDecoders.cpp" line="549"/>
         <source>Invalid bitmap image: unsupported compression %1</source>
         <translation>Ungültiges Bitmap-Bild: nicht unterstützte Kompression %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="553"/>
+        <location filename="../PictureDecoders.cpp" line="552"/>
         <source>Invalid bitmap image: run-length coding from the top down</source>
         <translation>Ungültiges Bitmap-Bild: Lauflängenkodierung von oben nach unten</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="741"/>
+        <location filename="../PictureDecoders.cpp" line="740"/>
         <source>Invalid JPEG image: the file is empty</source>
         <translation>Ungültiges JPEG-Bild: die Datei ist leer</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="763"/>
+        <location filename="../PictureDecoders.cpp" line="762"/>
         <source>Progressive JPEG picture is too large to decode (%1 x %2 pixels)</source>
         <translation>Progressives JPEG-Bild ist zu groß zum Dekodieren (%1 x %2 Pixel)</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="765"/>
+        <location filename="../PictureDecoders.cpp" line="764"/>
         <source>JPEG picture is too large to decode (%1 x %2 pixels)</source>
         <translation>JPEG-Bild ist zu groß zum Dekodieren (%1 x %2 Pixel)</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="769"/>
+        <location filename="../PictureDecoders.cpp" line="768"/>
         <source>Invalid JPEG image: %1</source>
         <translation>Ungültiges JPEG-Bild: %1</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="821"/>
+        <location filename="../PictureDecoders.cpp" line="820"/>
         <source>Invalid icon image</source>
         <translation>Ungültiges Symbolbild</translation>
     </message>
@@ -199,7 +199,7 @@ Versuchen Sie es mit einem anderen Dateinamen.</translation>
         <translation type="vanished">Ungültiges Bitmap-Bild: die Datei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../PictureDecoders.cpp" line="828"/>
+        <location filename="../PictureDecoders.cpp" line="827"/>
         <source>Invalid icon image: %1</source>
         <translation>Ungültiges Symbolbild: %1</translation>
     </message>
