@@ -1,7 +1,7 @@
 #pragma once
-// Recording fakes of the platform services, for the tests. The fake dialogs
-// (FakeDialogs.h) are in rvt::test_fakes; the others need no widgets and are
-// also in rvt::test_desktop_fakes.
+// Recording fakes of the platform services, for the tests. Those below need
+// no widgets (rvt::test_desktop_fakes); rvt::test_fakes adds the fake dialogs
+// (FakeDialogs.h).
 #include <QString>
 #include <QStringList>
 #include <deque>
