@@ -140,8 +140,11 @@ bool TakeOverIdentity(FileOps& ops, int fd, const std::string& target, const str
     return ::fstat(fd, &own) == 0 && (own.st_mode & 07777) == (st.st_mode & 07777);
 }
 
-// Removes the temporaries that Saves of `target` left when they were killed:
-// only those whose writer is gone and which nobody holds locked.
+// Removes the temporaries that Saves of `target` left when they were killed.
+// A Save holds a lock on its temporary from just after making it until it is
+// gone, so an unlocked one is stale once its writer has ended, or, where the
+// writer is not known to have ended (the earlier form names none, and a
+// process number comes round again), once it has not changed for a minute.
 void RemoveStaleTemporaries(const std::string& target) {
     const std::string base = BaseName(target);
     DIR* dir = ::opendir(FolderOf(target).c_str());
@@ -152,12 +155,11 @@ void RemoveStaleTemporaries(const std::string& target) {
         const std::string_view name = e->d_name;
         if (!IsSaveTemporaryOf(name, base)) continue;
         const long pid = SaveTemporaryWriter(name);
-        if (pid > 0 && pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        const bool writerGone = pid > 0 && (pid == self || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH));
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        // The earlier form names no writer and was never locked: only an old one.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (pid > 0 || st.st_mtime + 60 < ::time(nullptr)) &&
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (writerGone || st.st_mtime + 60 < ::time(nullptr)) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             (void)::unlinkat(dfd, e->d_name, 0);
         ::close(fd);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,6 +212,8 @@ TEST(SaveTemporaries, ASaveRemovesOnlyStaleTemporariesOfItsOwnFile) {
     const long dead = DeadPid();
     const long alive = static_cast<long>(::getppid());
     const std::string locked = SaveTemporaryName("rvt.ini", dead, 3);
+    const std::string lockedLongAgo = SaveTemporaryName("rvt.ini", alive, 7);
+    const std::string aliveLongAgo = SaveTemporaryName("rvt.ini", alive, 6);
     struct C {
         std::string name;
         bool stays;
@@ -219,7 +222,9 @@ TEST(SaveTemporaries, ASaveRemovesOnlyStaleTemporariesOfItsOwnFile) {
     const C cases[] = {
         {SaveTemporaryName("rvt.ini", dead, 1), false},
         {SaveTemporaryName("rvt.ini", alive, 2), true},  // its writer may still be at it
-        {locked, true},                                   // somebody is writing it
+        {aliveLongAgo, false},  // unlocked and unchanged for long: the number came round again
+        {locked, true},         // somebody is writing it
+        {lockedLongAgo, true},
         {SaveTemporaryName("other.ini", dead, 4), true},
         {SaveTemporaryName("rvt.ini", dead, 5), true, true},
         {".rvt.ini.0123456789abcdef.tmp", false},  // an earlier version's, long ago
@@ -233,12 +238,16 @@ TEST(SaveTemporaries, ASaveRemovesOnlyStaleTemporariesOfItsOwnFile) {
             WriteBytes(dir / c.name, "leftover");
     }
     const utimbuf longAgo{::time(nullptr) - 600, ::time(nullptr) - 600};
-    ASSERT_EQ(::utime((dir / ".rvt.ini.0123456789abcdef.tmp").c_str(), &longAgo), 0);
-    const int lockFd = ::open((dir / locked).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    for (const std::string& name : {std::string(".rvt.ini.0123456789abcdef.tmp"), aliveLongAgo, lockedLongAgo})
+        ASSERT_EQ(::utime((dir / name).c_str(), &longAgo), 0);
+    std::vector<int> locks;
+    for (const std::string& name : {locked, lockedLongAgo}) {
+        locks.push_back(::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+    }
 
     SaveEditorDescriptor(dir / "rvt.ini", FreshEditorDescriptor());
-    ::close(lockFd);
+    for (const int fd : locks) ::close(fd);
     const std::set<std::string> left = EntriesIn(dir.path);
     for (const C& c : cases) EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
     EXPECT_EQ(left.size(), 1 + std::count_if(std::begin(cases), std::end(cases), [](const C& c) { return c.stays; }));
