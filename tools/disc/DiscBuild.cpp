@@ -144,14 +144,35 @@ std::vector<std::string> StartFiles(const fs::path& runtime) {
     return files;
 }
 
-std::string TitleOf(const fs::path& descriptor) {
+TMovieDescriptor DescriptorOf(const fs::path& descriptor) {
     TMovieDescriptor d;
     try {
         LoadMovieDescriptor(d, descriptor.string());
     } catch (const EInOutError&) {
         // The title is the first line: whatever was read of it counts.
     }
-    return d.Title;
+    return d;
+}
+
+std::string TitleOf(const fs::path& descriptor) { return DescriptorOf(descriptor).Title; }
+
+// What the launcher reads of the disc's own files before its window shows,
+// in that order, as paths in the image: the descriptor, the thumbnail and
+// the front cover (read ahead while the windows are built).
+std::vector<std::string> DiscStartFiles(const fs::path& src) {
+    const fs::path descriptor = DescriptorIn(src);
+    if (descriptor.empty()) return {};
+    std::vector<std::string> files{"/" + descriptor.filename().string()};
+    const TMovieDescriptor d = DescriptorOf(descriptor);
+    for (std::string path : {d.Thumbnail, d.FrontCover}) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::error_code ec;
+        if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos ||
+            !fs::is_regular_file(src / path, ec))
+            continue;
+        files.push_back("/" + fs::path(path).lexically_normal().string());
+    }
+    return files;
 }
 
 }  // namespace
@@ -160,7 +181,7 @@ bool IsRuntime(const std::string& dir) {
     std::error_code ec;
     const fs::path d(dir);
     return !dir.empty() && fs::is_regular_file(d / "RVTLauncher", ec) && fs::is_regular_file(d / "autorun.sh", ec) &&
-           fs::is_regular_file(d / ".rvt/lib/libRVTLauncher.so", ec);
+           fs::is_regular_file(d / ".rvt/start.pack", ec);
 }
 
 std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative) {
@@ -249,14 +270,15 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
              << "/.rvt"
              << "--";
     // The files every start reads come first on the disc, one after the
-    // other in the order the start program reads them ahead: one sweep of
-    // the drive instead of a seek per file.
+    // other in the order a start reads them: one sweep of the drive instead
+    // of a seek per file. Then what the launcher reads of the disc's own
+    // files before its window shows.
     int weight = 1'000'000;
-    for (const std::string& name : {std::string("RVTLauncher"), std::string("autorun.sh")})
-        args << "-find" << QString::fromStdString("/" + name) << "-exec"
-             << "sort_weight" << QString::number(weight--) << "--";
-    for (const std::string& file : StartFiles(rt))
-        args << "-find" << QString::fromStdString("/.rvt/" + file) << "-exec"
+    std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start.pack", "/.rvt/start-files"};
+    for (const std::string& file : StartFiles(rt)) order.push_back("/.rvt/" + file);
+    for (const std::string& file : DiscStartFiles(src)) order.push_back(file);
+    for (const std::string& file : order)
+        args << "-find" << QString::fromStdString(file) << "-exec"
              << "sort_weight" << QString::number(weight--) << "--";
     // Owned by root and readable by everyone, as on a pressed disc.
     args << "-chown_r"
