@@ -35,6 +35,10 @@ set(RVT_DISC_BASE_LIBS
 # Each entry is one group: the first name is probed, and when the host lacks
 # it the whole group comes from the disc, so a group never mixes versions.
 set(RVT_DISC_FALLBACK_GROUPS
+  # zstd: the start program unpacks the start pack with it, before anything
+  # else is loaded (its own copy of the decoder would double the size of
+  # the first file every start reads); Qt uses it too.
+  "libzstd.so.1"
   # GLib: the host's copy knows the host's GIO modules and settings, which the
   # desktop's default applications are found with.
   "libglib-2.0.so.0 libgobject-2.0.so.0 libgmodule-2.0.so.0 libgio-2.0.so.0"

@@ -77,8 +77,9 @@ file(COPY_FILE ${ICUDATA} ${rt}/lib/${icu_name})
 file(GLOB libs LIST_DIRECTORIES false ${rt}/lib/* ${rt}/fallback/*)
 file(GLOB plugins LIST_DIRECTORIES false ${rt}/plugins/*/*)
 set(start ${STAGE}/RVTLauncher)
+set(message ${rt}/rvt-message)
 run(${STRIP} --strip-unneeded --remove-section=.comment ${libs} ${plugins})
-run(${STRIP} --strip-all --remove-section=.comment ${start})
+run(${STRIP} --strip-all --remove-section=.comment ${start} ${message})
 # The plugins keep theirs (none): the launcher loads what they need before
 # them, and patchelf would move the note that holds a plugin's metadata away
 # from where its code looks for it.
@@ -125,6 +126,14 @@ if(DPKG_QUERY)
     list(GET line 0 package)
     list(GET line 1 source)
     if(EXISTS /usr/share/doc/${package}/copyright AND NOT EXISTS ${rt}/licences/${source}.copyright)
+      file(COPY_FILE /usr/share/doc/${package}/copyright ${rt}/licences/${source}.copyright)
+    endif()
+  endforeach()
+  # The message program links these statically.
+  foreach(package libc6 libxcb1 libxau6 libxdmcp6)
+    execute_process(COMMAND ${DPKG_QUERY} --show "--showformat=\${source:Package}" ${package}
+                    OUTPUT_VARIABLE source ERROR_QUIET)
+    if(source AND EXISTS /usr/share/doc/${package}/copyright AND NOT EXISTS ${rt}/licences/${source}.copyright)
       file(COPY_FILE /usr/share/doc/${package}/copyright ${rt}/licences/${source}.copyright)
     endif()
   endforeach()

@@ -3,8 +3,10 @@
  * memory and loads them, taking the fallback libraries from the host where
  * it has them, then runs the launcher.
  *
- * Written in C and linked against the C library alone (zstd's decoder is
- * linked in), so that it starts on any Linux machine: directly, or through
+ * Written in C and linked against the C library alone, so that it starts
+ * on any Linux machine, and small, so that the drive reads it at once
+ * (zstd comes from the host, or from the disc's fallback libraries like
+ * the rest of that set): directly, or through
  * the host's dynamic loader when the disc gives no execute permission
  * (autorun.sh does that). It sets no environment variable: everything the
  * launcher needs is found through the runtime's own paths, so the programs
@@ -25,7 +27,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zstd.h>
+#include <zstd.h> /* for the types; the library is loaded below */
 
 #include "Pack.h"
 
@@ -33,6 +35,8 @@
 #define START_PACK "start.pack"
 /* The files a start reads after the pack, in the order a disc image holds them. */
 #define START_FILES "start-files"
+/* The fallback group of the zstd library. */
+#define ZSTD_LIBRARY "libzstd.so.1"
 #define MESSAGE_PROGRAM "rvt-message"
 #define LAUNCHER_LIBRARY "libRVTLauncher.so"
 #define LAUNCHER_ENTRY "rvt_launcher_main"
@@ -128,21 +132,80 @@ static int VersionBelow(const char* have, const char* need) {
 
 /* ---- reading ahead ---- */
 
-/* Asks for every file a start reads, in disc order, before any is needed:
- * the drive then reads them in one sweep while the libraries unpack. */
-static void ReadAheadStartFiles(int pack) {
-    posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
+/* The files a start reads besides the pack, in the order the image holds
+ * them: the runtime's (relative to it) and the disc's own (from its root,
+ * with a leading slash). */
+static int StartFile(const char* line, char* path, size_t size) {
+    if (line[0] != '/') return RuntimePath(line, path, size);
+    const int n = snprintf(path, size, "%.*s%s", (int)(strrchr(g_runtime, '/') - g_runtime), g_runtime, line);
+    return n > 0 && (size_t)n < size;
+}
+
+static int Depth(const char* path) {
+    int depth = 0;
+    for (; *path; ++path) depth += *path == '/';
+    return depth;
+}
+
+static int ByDepthThenName(const void* a, const void* b) {
+    const char* x = *(const char* const*)a;
+    const char* y = *(const char* const*)b;
+    const int dx = Depth(x), dy = Depth(y);
+    return dx != dy ? dx - dy : strcmp(x, y);
+}
+
+/* Looks up every file a start reads, and the folders on the way, before
+ * any file's data: on a disc the folders' records lie together at the
+ * image's start, level by level and sorted by name, so looked up in that
+ * order they are read in one pass instead of one trip back there for each
+ * folder. */
+static void LookUpStartFiles(void) {
     char path[PATH_MAX];
     if (!RuntimePath(START_FILES, path, sizeof path)) return;
     FILE* list = fopen(path, "re");
     if (!list) return;
-    char name[PATH_MAX];
-    while (fgets(name, sizeof name, list)) {
-        name[strcspn(name, "\n")] = '\0';
-        if (!name[0] || !RuntimePath(name, path, sizeof path)) continue;
+    char* paths[256];
+    int count = 0;
+    const size_t rootLength = (size_t)(strrchr(g_runtime, '/') - g_runtime);
+    char line[PATH_MAX];
+    while (fgets(line, sizeof line, list)) {
+        line[strcspn(line, "\n")] = '\0';
+        if (!line[0] || !StartFile(line, path, sizeof path)) continue;
+        /* The file, then every folder between it and the disc's root. */
+        for (char* end = path + strlen(path); end && (size_t)(end - path) > rootLength; end = strrchr(path, '/')) {
+            *end = '\0';
+            int known = 0;
+            for (int i = 0; i < count && !known; ++i) known = strcmp(paths[i], path) == 0;
+            if (!known && count < (int)(sizeof paths / sizeof *paths)) paths[count++] = strdup(path);
+        }
+    }
+    fclose(list);
+    qsort(paths, (size_t)count, sizeof *paths, ByDepthThenName);
+    for (int i = 0; i < count; ++i) {
+        if (!paths[i]) continue;
+        const int fd = open(paths[i], O_PATH | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+        free(paths[i]);
+    }
+}
+
+/* Reads every file a start reads besides the pack, one after the other:
+ * they follow the pack on the disc, so the drive reads on from where the
+ * pack ends, and the launcher finds them in memory. */
+static void ReadStartFiles(void) {
+    char path[PATH_MAX];
+    if (!RuntimePath(START_FILES, path, sizeof path)) return;
+    FILE* list = fopen(path, "re");
+    if (!list) return;
+    static char buffer[65536];
+    char line[PATH_MAX];
+    while (fgets(line, sizeof line, list)) {
+        line[strcspn(line, "\n")] = '\0';
+        if (!line[0] || !StartFile(line, path, sizeof path)) continue;
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
-        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
         close(fd);
     }
     fclose(list);
@@ -203,6 +266,27 @@ static void RestartWithDiscLibraries(int argc, char** argv) {
 
 /* ---- the pack ---- */
 
+/* zstd's decoder, from the library the zstd fallback group loaded. */
+static struct {
+    ZSTD_DCtx* (*createDCtx)(void);
+    size_t (*freeDCtx)(ZSTD_DCtx*);
+    size_t (*decompressDCtx)(ZSTD_DCtx*, void*, size_t, const void*, size_t);
+    unsigned (*isError)(size_t);
+    const char* (*getErrorName)(size_t);
+} Z;
+
+static int LoadZstd(int hostAllowed, int* fromHost) {
+    *fromHost |= LoadFallbackGroup(ZSTD_LIBRARY, hostAllowed);
+    void* z = dlopen(ZSTD_LIBRARY, RTLD_LAZY | RTLD_NOLOAD);
+    if (!z) return 0;
+    *(void**)&Z.createDCtx = dlsym(z, "ZSTD_createDCtx");
+    *(void**)&Z.freeDCtx = dlsym(z, "ZSTD_freeDCtx");
+    *(void**)&Z.decompressDCtx = dlsym(z, "ZSTD_decompressDCtx");
+    *(void**)&Z.isError = dlsym(z, "ZSTD_isError");
+    *(void**)&Z.getErrorName = dlsym(z, "ZSTD_getErrorName");
+    return Z.createDCtx && Z.freeDCtx && Z.decompressDCtx && Z.isError && Z.getErrorName;
+}
+
 /* Where unpacked libraries live: files in memory, loaded through /proc; or,
  * where the system offers no such files, a private folder whose files go as
  * soon as they are loaded. */
@@ -241,11 +325,11 @@ static int Unpack(ZSTD_DCtx* z, const char* name, const void* frame, size_t csiz
         close(fd);
         return -1;
     }
-    const size_t got = ZSTD_decompressDCtx(z, map, size, frame, csize);
+    const size_t got = Z.decompressDCtx(z, map, size, frame, csize);
     munmap(map, size);
-    if (ZSTD_isError(got) || got != size) {
+    if (Z.isError(got) || got != size) {
         fprintf(stderr, "RVTLauncher: %s in the start pack is damaged (%s)\n", name,
-                ZSTD_isError(got) ? ZSTD_getErrorName(got) : "wrong size");
+                Z.isError(got) ? Z.getErrorName(got) : "wrong size");
         close(fd);
         errno = EIO;
         return -1;
@@ -285,9 +369,13 @@ static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_
     const off_t frames = (off_t)(end - index) + 5;
     *end = '\0';
 
-    ZSTD_DCtx* z = ZSTD_createDCtx();
     int fds[128];
     int opened = 0, fromHost = 0, result = LOADED;
+    if (!LoadZstd(hostAllowed, &fromHost)) {
+        snprintf(why, whySize, "zstd's library (%s) cannot be loaded, from the system or the disc", ZSTD_LIBRARY);
+        return fromHost ? RETRY_FROM_DISC : FAILED;
+    }
+    ZSTD_DCtx* z = Z.createDCtx();
     void* frame = NULL;
     size_t frameCap = 0;
     char* save = NULL;
@@ -331,7 +419,7 @@ static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_
     for (int i = 0; i < opened; ++i) close(fds[i]);
     if (g_spill[0]) rmdir(g_spill);
     free(frame);
-    ZSTD_freeDCtx(z);
+    Z.freeDCtx(z);
     if (result == LOADED && !*launcher) {
         snprintf(why, whySize, "the start pack holds no launcher");
         result = FAILED;
@@ -369,11 +457,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "RVTLauncher: the start pack %s cannot be opened: %s\n", path, strerror(errno));
         return 127;
     }
-    ReadAheadStartFiles(pack);
+    LookUpStartFiles();
+    posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
     void* launcher = NULL;
     char why[1024] = "";
     const int loaded = LoadPack(pack, !allFromDisc, &launcher, why, sizeof why);
     close(pack);
+    if (loaded == LOADED) ReadStartFiles();
     if (loaded == RETRY_FROM_DISC) RestartWithDiscLibraries(argc, argv);
     if (loaded == TOO_OLD) return TooOld(why);
     if (loaded != LOADED) {

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -175,6 +176,23 @@ std::vector<std::string> DiscStartFiles(const fs::path& src) {
     return files;
 }
 
+// The runtime's list of what a start reads, with the disc's own start files
+// added (from the disc's root, with a leading slash): the start program
+// reads them all in the order the image holds them.
+std::string StartList(const fs::path& runtime, const fs::path& src) {
+    std::string list;
+    for (const std::string& file : StartFiles(runtime)) list += file + "\n";
+    for (const std::string& file : DiscStartFiles(src)) list += file + "\n";
+    return list;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) Fail("cannot write " + path.string());
+}
+
 }  // namespace
 
 bool IsRuntime(const std::string& dir) {
@@ -233,6 +251,7 @@ void BuildFolder(const std::string& source, const std::string& output, const std
     CopyTree(src, out, true, path);
     path.clear();
     CopyTree(rt, out, false, path);
+    WriteFile(out / ".rvt/start-files", StartList(rt, src));
 }
 
 void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
@@ -248,6 +267,11 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     if (IsWithin(iso, src)) Fail("the image " + isoFile + " would lie inside SOURCE");
     const fs::path partial = iso.string() + ".partial";
     fs::remove(partial, ec);
+    // The disc's list of start files, from a private folder that goes with it.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) Fail("cannot make a temporary folder: " + scratch.errorString().toStdString());
+    const fs::path startList = fs::path(scratch.path().toStdString()) / "start-files";
+    WriteFile(startList, StartList(rt, src));
 
     QStringList args{"-no_rc", "-report_about", "SORRY", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
                      // Paths are data, never patterns.
@@ -262,6 +286,7 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     args << "-map" << QString::fromStdString(src.string()) << "/";
     for (const std::string& name : kOurNames)
         args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
+    args << "-map" << QString::fromStdString(startList.string()) << "/.rvt/start-files";
     if (options.zisofs)
         args << "-zisofs"
              << "level=6:block_size=32k"
@@ -274,7 +299,7 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     // of a seek per file. Then what the launcher reads of the disc's own
     // files before its window shows.
     int weight = 1'000'000;
-    std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start.pack", "/.rvt/start-files"};
+    std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start-files", "/.rvt/start.pack"};
     for (const std::string& file : StartFiles(rt)) order.push_back("/.rvt/" + file);
     for (const std::string& file : DiscStartFiles(src)) order.push_back(file);
     for (const std::string& file : order)
