@@ -61,14 +61,16 @@ set(RVT_DISC_FALLBACK_GROUPS
 # The X11 platform with compose-key input and icon pictures (thumbnails and
 # covers may be .ico files; bmp is built into Qt). Wayland, natively when
 # there is no X display: its platform, the xdg-shell protocol every desktop
-# compositor speaks, and the title bar Qt draws where the compositor
-# draws none.
+# compositor speaks, and the title bar Qt draws where the compositor draws
+# none (Qt draws it only with a buffer integration, the EGL one, which the
+# windows themselves do not use).
 set(RVT_DISC_QT_PLUGINS
   "always platforminputcontexts libcomposeplatforminputcontextplugin.so"
   "always imageformats libqico.so"
   "xcb platforms libqxcb.so"
   "wayland platforms libqwayland-generic.so"
   "wayland wayland-shell-integration libxdg-shell.so"
+  "wayland wayland-graphics-integration-client libqt-plugin-wayland-egl.so"
   "wayland wayland-decoration-client libbradient.so"
 )
 

@@ -16,7 +16,9 @@ PACKAGES=(
   dbus mpv mpv-mpris
   dbus-daemon at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation fonts-comic-neue
-  patchelf xorriso debootstrap
+  patchelf xorriso debootstrap strace
+  libzstd-dev icu-devtools libicu-dev libxcb1-dev libxau-dev libxdmcp-dev
+  qt6-wayland weston xwayland fuseiso
   libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 

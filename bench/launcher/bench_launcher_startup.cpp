@@ -97,14 +97,19 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     const Program baseline{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath()};
     const Program launcher{QStringLiteral(RVT_LAUNCHER), QStringLiteral("Kelpa launching system V1.1"),
                            QStringLiteral(RVT_SAMPLE_DISC_DIR)};
-    // Not the goal's baseline: the same window with one line of text, to
-    // show how much of the difference the first text drawn accounts for.
+    // The text baseline of the CPU goal: the same window with one line of
+    // text in the title's font.
     const Program labelled{QStringLiteral(RVT_EMPTY_WINDOW),
                            QStringLiteral("RVT empty window"),
                            QDir::tempPath(),
                            {QStringLiteral("--label")}};
+    // Another build's launcher, when $RVT_REFERENCE_LAUNCHER names one (an
+    // earlier commit's, say): measured in the same runs, for a ratio.
+    const QString referencePath = qEnvironmentVariable("RVT_REFERENCE_LAUNCHER");
+    const Program reference{referencePath, launcher.title, launcher.workingDir};
+    std::vector<double> referenceCpu;
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> base, ours, baseCpu, oursCpu, label;
+    std::vector<double> base, ours, baseCpu, oursCpu, label, labelCpu;
     // One warm-up of each: libraries and fonts into the page cache.
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
@@ -119,6 +124,8 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
             ours.push_back(o.wallMs);
             oursCpu.push_back(o.cpuMs);
             label.push_back(l.wallMs);
+            labelCpu.push_back(l.cpuMs);
+            if (!referencePath.isEmpty()) referenceCpu.push_back(TimeToPaintedWindow(windows, reference).cpuMs);
         }
     }
     if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0) ||
@@ -138,11 +145,19 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
                 o / b);
     std::printf("          CPU used until painted: empty window %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", bc, oc,
                 bc > 0 ? oc / bc : 0.0);
-    const double l = Median(label);
+    const double l = Median(label), lc = Median(labelCpu);
     state.counters["label_window_median_ms"] = l;
-    std::printf("          for reference, the empty window with one line of title text: median %.1f ms;\n"
-                "          RVTLauncher is %.2f times that\n",
-                l, o / l);
+    state.counters["label_window_cpu_ms"] = lc;
+    state.counters["cpu_ratio_to_label"] = lc > 0 ? oc / lc : 0.0;
+    std::printf("          the text baseline (the empty window with one line of title text): median %.1f ms,\n"
+                "          CPU %.1f ms; RVTLauncher is %.2f times its time and %.2f times its CPU (goal <= 1.10)\n",
+                l, lc, o / l, lc > 0 ? oc / lc : 0.0);
+    if (!referenceCpu.empty()) {
+        const double rc = Median(referenceCpu);
+        std::printf("          the reference launcher (%s): CPU %.1f ms, %.2f times the text baseline's;\n"
+                    "          RVTLauncher uses %.2f times its CPU\n",
+                    qPrintable(referencePath), rc, lc > 0 ? rc / lc : 0.0, rc > 0 ? oc / rc : 0.0);
+    }
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 

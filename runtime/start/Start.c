@@ -43,8 +43,8 @@
 /* Given as the first argument when the start is repeated with every
  * fallback library from the disc; never passed on to the launcher. */
 #define ALL_FALLBACK_OPTION "--rvt-disc-fallback"
-/* The exit status when the system is too old for the runtime and no
- * message window could say so; autorun.sh then tries the host's tools. */
+/* The exit status when the system is too old for the runtime and nothing
+ * could say so on the screen. */
 #define EXIT_TOO_OLD_UNSAID 3
 
 typedef int (*LauncherEntry)(int argc, char** argv, const char* runtimeDir);
@@ -112,9 +112,17 @@ static int ShowTooOldMessage(void) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+/* Says so: with the disc's message program, or else with the host's own
+ * message tools, which autorun.sh knows. */
 static int TooOld(const char* why) {
     fprintf(stderr, "RVTLauncher: this system is too old for the disc's runtime: %s\n", why);
-    return ShowTooOldMessage() ? 1 : EXIT_TOO_OLD_UNSAID;
+    if (ShowTooOldMessage()) return 1;
+    char autorun[PATH_MAX];
+    const int n = snprintf(autorun, sizeof autorun, "%.*s/autorun.sh", (int)(strrchr(g_runtime, '/') - g_runtime),
+                           g_runtime);
+    if (n > 0 && (size_t)n < sizeof autorun && access(autorun, R_OK) == 0)
+        execl("/bin/sh", "sh", autorun, "--too-old", (char*)NULL);
+    return EXIT_TOO_OLD_UNSAID;
 }
 
 /* What the loader says when a library needs a newer C or C++ library. */
@@ -451,13 +459,14 @@ int main(int argc, char** argv) {
         return TooOld(why);
     }
 
+    /* In the order the image holds them: the list, the pack, the rest. */
+    LookUpStartFiles();
     char path[PATH_MAX];
     const int pack = RuntimePath(START_PACK, path, sizeof path) ? open(path, O_RDONLY | O_CLOEXEC) : -1;
     if (pack < 0) {
         fprintf(stderr, "RVTLauncher: the start pack %s cannot be opened: %s\n", path, strerror(errno));
         return 127;
     }
-    LookUpStartFiles();
     posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
     void* launcher = NULL;
     char why[1024] = "";
