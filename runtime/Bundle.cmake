@@ -5,6 +5,17 @@
 # The rule: bundle everything that is not part of every X11 desktop's base,
 # so the launcher starts on a machine without Qt. What every desktop has is
 # never bundled: a second copy of it in the process would fight the host's.
+#
+# 28 MB in all, where it was 80 MB. What went, and why:
+# - ICU's data, 31 MB: the launcher asks it for nothing (see below); a
+#   12 kB library of the same name is left, which Qt's ICU libraries need.
+# - 23 MB by packing: the libraries every start loads are compressed in
+#   the start pack (34 MB as 10.5 MB, see below).
+# - libbsd and libmd: never loaded from the disc, the host's come with the
+#   X client core first.
+# - zstd moved to the fallback set: the host's is used where there is one.
+# What came: Qt's Wayland platform with its client library and title bars
+# (2.2 MB), and the message program for too old systems (1 MB).
 
 # Never bundled (matched against the names libraries ask for):
 set(RVT_DISC_BASE_LIBS
@@ -99,10 +110,14 @@ set(RVT_DISC_FONTS
 set(RVT_DISC_ICU_ITEMS "")
 
 # The libraries every start loads are packed into .rvt/start.pack, each
-# compressed with zstd: 35 MB of libraries are 10.5 MB on the disc, read in
+# compressed with zstd: 34 MB of libraries are 10.5 MB on the disc, read in
 # one sweep, where loading them from plain files read 14 MB in thousands of
 # pieces (the loader touches 40 % of each, spread over the whole file). The
-# start program unpacks them into memory and loads them from there.
+# start program unpacks them into memory and loads them from there; loaded
+# first, they also answer for their names, whatever the host's
+# LD_LIBRARY_PATH holds. The price is paid at every start, also a warm one:
+# unpacking takes about 80 ms of CPU on a 2 GHz core, and the unpacked
+# copies are the process's own memory rather than shared page cache.
 # Libraries only some starts need stay plain files: the fallback set, and
 # what the Wayland platform needs.
 set(RVT_DISC_PACK_LEVEL 19)
