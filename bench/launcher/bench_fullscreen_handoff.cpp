@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "launcher/FullScreenHandOff.h"
+#include "platform/CompositorWindows.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
@@ -84,6 +85,7 @@ void BM_FullScreenHandOff(benchmark::State& state) {
     rvt::platform::X11DesktopWindows windows;
     rvt::platform::MprisPlayers players;
     rvt::platform::RealShell shell;
+    rvt::platform::KWinWindows compositor;
     if (!windows.Available() || !windows.WindowManagerRunning()) {
         state.SkipWithError("no X display with a window manager");
         return;
@@ -130,7 +132,7 @@ void BM_FullScreenHandOff(benchmark::State& state) {
             QElapsedTimer t;
             t.start();
             const auto result =
-                rvt::launcher::FullScreenHandOff(players, windows, shell, record, QCoreApplication::applicationPid())
+                rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record, QCoreApplication::applicationPid())
                     .Run();
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             // The player's own request reaches the window manager a moment later.

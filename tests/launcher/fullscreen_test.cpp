@@ -56,7 +56,7 @@ TEST_P(Ranking, OrdersTheWindowsThatMayShowTheMovie) {
     record.started = c.started;
     record.snapshotTaken = true;
     record.windowsAtPlay = c.atPlay;
-    EXPECT_EQ(RankCandidates(c.windows, {kOwnPid, c.mprisPid, &record}), c.expected);
+    EXPECT_EQ(RankCandidates(c.windows, {kOwnPid, c.mprisPid, &record, {}}), c.expected);
 }
 
 const std::map<WindowId, std::string> kEditorAtPlay = {{1, "notes.txt - Editor"}};
@@ -110,11 +110,11 @@ TEST(Ranking, NewWindowsCountOnlyWhenPlayStartedSomethingAndListedTheWindows) {
     const std::vector<ClientWindow> windows = {Window(7, 70, "Something")};
     PlayRecord record;
     record.snapshotTaken = true;
-    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record}).empty()) << "nothing started";
+    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record, {}}).empty()) << "nothing started";
     record.startedUnknown = true;
-    EXPECT_EQ(RankCandidates(windows, {kOwnPid, 0, &record}), std::vector<WindowId>{7});
+    EXPECT_EQ(RankCandidates(windows, {kOwnPid, 0, &record, {}}), std::vector<WindowId>{7});
     record.snapshotTaken = false;
-    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record}).empty()) << "no list at Play";
+    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record, {}}).empty()) << "no list at Play";
 }
 
 // ---- Which player
@@ -150,6 +150,7 @@ TEST(SameMovie, NormalisesEncodingLinksAndCase) {
 struct HandOffFixture {
     FakeMediaPlayers players;
     FakeDesktopWindows windows;
+    rvt::platform::FakeCompositorWindows compositor;
     FakeShell shell;
     FakeTime time;
     PlayRecord record;
@@ -164,7 +165,7 @@ struct HandOffFixture {
         windows.onLook = [this] { callTimes.push_back(time.now); };
     }
     FullScreenResult Run() {
-        return FullScreenHandOff(players, windows, shell, record, kOwnPid, limits, time.Clock()).Run();
+        return FullScreenHandOff(players, windows, compositor, shell, record, kOwnPid, limits, time.Clock()).Run();
     }
     void AddPlayer(const std::string& name, const std::string& url, bool canSet, rvt::platform::ProcessId pid = 20) {
         players.available = true;
