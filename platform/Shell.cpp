@@ -180,6 +180,7 @@ struct GioCalls {
     void (*launchUrisAsync)(GAppInfo*, GList*, GAppLaunchContext*, GCancellable*, GAsyncReadyCallback,
                             gpointer) = nullptr;
     gboolean (*launchUrisFinish)(GAppInfo*, GAsyncResult*, GError**) = nullptr;
+    gboolean (*launchUris)(GAppInfo*, GList*, GAppLaunchContext*, GError**) = nullptr;
     const char* (*appInfoId)(GAppInfo*) = nullptr;
     GAppInfo* (*createFromCommandLine)(const char*, const char*, GAppInfoCreateFlags, GError**) = nullptr;
     GType (*desktopAppInfoType)() = nullptr;
@@ -213,6 +214,7 @@ const GioCalls* Gio() {
                          Load(lib, c.queryDefaultHandler, "g_file_query_default_handler") &&
                          Load(lib, c.launchUrisAsync, "g_app_info_launch_uris_async") &&
                          Load(lib, c.launchUrisFinish, "g_app_info_launch_uris_finish") &&
+                         Load(lib, c.launchUris, "g_app_info_launch_uris") &&
                          Load(lib, c.appInfoId, "g_app_info_get_id") &&
                          Load(lib, c.createFromCommandLine, "g_app_info_create_from_commandline") &&
                          Load(lib, c.desktopAppInfoType, "g_desktop_app_info_get_type") &&
@@ -427,21 +429,32 @@ int OpenWithDefaultApplication(const std::string& absolutePath, StartedApplicati
         }
     }
 
-    // A context only where a process is spawned: it tells the process. For
-    // an activation GLib has no startup id to report a failure with, and
-    // the failure comes to our callback anyway.
-    if (!context && activated.empty()) context = gio->launchContextNew();
-    if (context)
-        gio->signalConnectData(context, "launched", G_CALLBACK(&OnLaunched), &launch->pid, nullptr,
-                               GConnectFlags(0));
+    GList uris{uri, nullptr, nullptr};
+    if (activated.empty()) {
+        // A spawned process: GIO knows at once, and tells its id.
+        if (!context) context = gio->launchContextNew();
+        if (context)
+            gio->signalConnectData(context, "launched", G_CALLBACK(&OnLaunched), &launch->pid, nullptr,
+                                   GConnectFlags(0));
+        const gboolean ok = gio->launchUris(app, &uris, context, &err);
+        if (context) gio->objectUnref(context);
+        g_free(uri);
+        if (!ok) {
+            const int code = CodeFromGError(*gio, err);
+            g_clear_error(&err);
+            return code;
+        }
+        if (started) started->pid = launch->pid;
+        return kShellStarted;
+    }
+    // D-Bus activation: the application answers later, on a main context of
+    // our own. No launch context: GLib would have no startup id to report a
+    // failure with, and the failure comes to our callback anyway.
     launch->context = g_main_context_new();
     g_main_context_push_thread_default(launch->context);
-    GList uris{uri, nullptr, nullptr};
-    gio->launchUrisAsync(app, &uris, context, nullptr, &Launch::Finished, launch.get());
+    gio->launchUrisAsync(app, &uris, nullptr, nullptr, &Launch::Finished, launch.get());
     g_main_context_pop_thread_default(launch->context);
-    // A spawned program has its answer at once; an activated one later.
     launch->Drain();
-    if (context) gio->objectUnref(context);
     g_free(uri);
     if (launch->done && launch->result <= 32) return launch->result;
     if (started) {
