@@ -95,11 +95,11 @@ RunResult OneRun(const Cell& c) {
 
 int main(int argc, char** argv) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    QCoreApplication app(argc, argv);
     // Scratch folders in the build tree, beside the program.
-    const QString scratch = QString::fromLocal8Bit(argv[0]) + QStringLiteral("-scratch");
+    const QString scratch = QCoreApplication::applicationFilePath() + QStringLiteral("-scratch");
     QDir().mkpath(scratch);
     qputenv("TMPDIR", scratch.toLocal8Bit());
-    QCoreApplication app(argc, argv);
     const int runs = std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-22s %8s %8s %8s %s\n", "cell", "median", "worst", "look", "(ms from the hand-off to full screen)");
