@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,11 +97,15 @@ RunResult OneRun(const Cell& c) {
 
 int main(int argc, char** argv) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    QCoreApplication app(argc, argv);
-    // Scratch folders in the build tree, beside the program.
-    const QString scratch = QCoreApplication::applicationFilePath() + QStringLiteral("-scratch");
-    QDir().mkpath(scratch);
+    // Scratch folders in the build tree, beside the program; this process's
+    // runtime folder too, so that nothing lands in /tmp.
+    const QString scratch =
+        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath() + QStringLiteral("-scratch");
+    QDir().mkpath(scratch + QStringLiteral("/runtime"));
+    QFile::setPermissions(scratch + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TMPDIR", scratch.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (scratch + QStringLiteral("/runtime")).toLocal8Bit());
+    QCoreApplication app(argc, argv);
     const int runs = std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-22s %8s %8s %8s %s\n", "cell", "median", "worst", "look", "(ms from the hand-off to full screen)");
