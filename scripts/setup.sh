@@ -20,7 +20,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation fonts-comic-neue
   patchelf xorriso debootstrap strace
   libzstd-dev icu-devtools libicu-dev libxcb1-dev libxau-dev libxdmcp-dev
-  qt6-wayland weston xwayland fuseiso
+  qt6-wayland weston fuseiso
   libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 
