@@ -18,7 +18,9 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl dbus-bin
   dbus-daemon at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation fonts-comic-neue
-  patchelf xorriso debootstrap
+  patchelf xorriso debootstrap strace
+  libzstd-dev icu-devtools libicu-dev libxcb1-dev libxau-dev libxdmcp-dev
+  qt6-wayland weston fuseiso
   libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 
