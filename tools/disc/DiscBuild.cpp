@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -122,14 +123,52 @@ std::vector<std::string> StartFiles(const fs::path& runtime) {
     return files;
 }
 
-std::string TitleOf(const fs::path& descriptor) {
+TMovieDescriptor DescriptorOf(const fs::path& descriptor) {
     TMovieDescriptor d;
     try {
         LoadMovieDescriptor(d, descriptor.string());
     } catch (const EInOutError&) {
         // The title is the first line: whatever was read of it counts.
     }
-    return d.Title;
+    return d;
+}
+
+std::string TitleOf(const fs::path& descriptor) { return DescriptorOf(descriptor).Title; }
+
+// What the launcher reads of the disc's own files before its window shows,
+// in that order, as paths in the image: the descriptor, the thumbnail and
+// the front cover (read ahead while the windows are built).
+std::vector<std::string> DiscStartFiles(const fs::path& src) {
+    const fs::path descriptor = DescriptorIn(src);
+    if (descriptor.empty()) return {};
+    std::vector<std::string> files{"/" + descriptor.filename().string()};
+    const TMovieDescriptor d = DescriptorOf(descriptor);
+    for (std::string path : {d.Thumbnail, d.FrontCover}) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::error_code ec;
+        if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos ||
+            !fs::is_regular_file(src / path, ec))
+            continue;
+        files.push_back("/" + fs::path(path).lexically_normal().string());
+    }
+    return files;
+}
+
+// The runtime's list of what a start reads, with the disc's own start files
+// added (from the disc's root, with a leading slash): the start program
+// reads them all in the order the image holds them.
+std::string StartList(const fs::path& runtime, const fs::path& src) {
+    std::string list;
+    for (const std::string& file : StartFiles(runtime)) list += file + "\n";
+    for (const std::string& file : DiscStartFiles(src)) list += file + "\n";
+    return list;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) Fail("cannot write " + path.string());
 }
 
 }  // namespace
@@ -138,7 +177,7 @@ bool IsRuntime(const std::string& dir) {
     std::error_code ec;
     const fs::path d(dir);
     return !dir.empty() && fs::is_regular_file(d / "RVTLauncher", ec) && fs::is_regular_file(d / "autorun.sh", ec) &&
-           fs::is_regular_file(d / ".rvt/lib/libRVTLauncher.so", ec);
+           fs::is_regular_file(d / ".rvt/start.pack", ec);
 }
 
 std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative) {
@@ -190,6 +229,7 @@ void BuildFolder(const std::string& source, const std::string& output, const std
     CopyTree(src, out, true, path);
     path.clear();
     CopyTree(rt, out, false, path);
+    WriteFile(out / ".rvt/start-files", StartList(rt, src));
 }
 
 void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
@@ -205,6 +245,11 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     if (IsWithin(iso, src)) Fail("the image " + isoFile + " would lie inside SOURCE");
     const fs::path partial = iso.string() + ".partial";
     fs::remove(partial, ec);
+    // The disc's list of start files, from a private folder that goes with it.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) Fail("cannot make a temporary folder: " + scratch.errorString().toStdString());
+    const fs::path startList = fs::path(scratch.path().toStdString()) / "start-files";
+    WriteFile(startList, StartList(rt, src));
 
     QStringList args{"-no_rc", "-report_about", "SORRY", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
                      // Paths are data, never patterns.
@@ -219,6 +264,7 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     args << "-map" << QString::fromStdString(src.string()) << "/";
     for (const std::string& name : kOurNames)
         args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
+    args << "-map" << QString::fromStdString(startList.string()) << "/.rvt/start-files";
     if (options.zisofs)
         args << "-zisofs"
              << "level=6:block_size=32k"
@@ -227,14 +273,15 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
              << "/.rvt"
              << "--";
     // The files every start reads come first on the disc, one after the
-    // other in the order the start program reads them ahead: one sweep of
-    // the drive instead of a seek per file.
+    // other in the order a start reads them: one sweep of the drive instead
+    // of a seek per file. Then what the launcher reads of the disc's own
+    // files before its window shows.
     int weight = 1'000'000;
-    for (const std::string& name : {std::string("RVTLauncher"), std::string("autorun.sh")})
-        args << "-find" << QString::fromStdString("/" + name) << "-exec"
-             << "sort_weight" << QString::number(weight--) << "--";
-    for (const std::string& file : StartFiles(rt))
-        args << "-find" << QString::fromStdString("/.rvt/" + file) << "-exec"
+    std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start-files", "/.rvt/start.pack"};
+    for (const std::string& file : StartFiles(rt)) order.push_back("/.rvt/" + file);
+    for (const std::string& file : DiscStartFiles(src)) order.push_back(file);
+    for (const std::string& file : order)
+        args << "-find" << QString::fromStdString(file) << "-exec"
              << "sort_weight" << QString::number(weight--) << "--";
     // Owned by root and readable by everyone, as on a pressed disc.
     args << "-chown_r"

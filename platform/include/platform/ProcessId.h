@@ -1,5 +1,5 @@
 #pragma once
-// Another program's process, as the shell, the window list and the media
+// Another program's process, as the shell, the window lists and the media
 // players name it.
 #include <cstdint>
 
