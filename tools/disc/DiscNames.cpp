@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 
 #include "descriptor/InOutError.h"
 #include "descriptor/TextCodec.h"
@@ -88,6 +89,8 @@ public:
         }
     }
     bool Full() const { return int(id_.size()) == kVolumeIdMaxChars; }
+    // True when separators alone would not change the id.
+    bool AtSeparator() const { return id_.empty() || id_.back() == '_'; }
     std::string Result() const {
         std::string id = id_;
         while (!id.empty() && id.back() == '_') id.pop_back();
@@ -108,6 +111,14 @@ std::size_t WholeUtf8(const std::string& bytes) {
         return length > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
+}
+
+// True when `bytes` hold ASCII without letters and digits: separators only.
+bool OnlySeparators(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x80 && !std::isalnum(c);
+    });
 }
 
 }  // namespace
@@ -132,6 +143,8 @@ std::string VolumeIdFromDescriptor(const std::string& path) {
         std::string piece;
         for (bool end = false; !end;) {
             end = file.ReadTextLine(piece, kPiece);
+            // A long run of blanks or NUL bytes changes neither id.
+            if (cut.empty() && asUtf8.AtSeparator() && asCp1252.AtSeparator() && OnlySeparators(piece)) continue;
             if (!asCp1252.Full()) asCp1252.Add(QString::fromStdString(Cp1252ToUtf8(piece)));
             if (utf8) {
                 std::string bytes = cut + piece;
