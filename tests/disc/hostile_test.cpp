@@ -304,6 +304,19 @@ TEST(DiscRules, CheckFindsWhatBuildRefuses) {
     }
 }
 
+TEST(DiscRules, LoopsWhereTheRuntimeGoesAreLeftOff) {
+    // A source's own RVTLauncher and .rvt never go on its disc, whatever they are.
+    for (const char* name : {".rvt", "RVTLauncher"}) {
+        SCOPED_TRACE(name);
+        Work w;
+        fs::create_symlink(name, w.src / name);
+        const RunResult check = w.Disc({"check", Q(w.src)});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(w.Disc({"build", Q(w.src), Q(w.out)}).status, 0);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(w.out / ".rvt")));
+    }
+}
+
 TEST(DiscRules, LinksInsideTheFolderAreKept) {
     Work w;
     fs::create_symlink("thumb.jpg", w.src / "alias.jpg");

@@ -209,8 +209,11 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     CheckReport report;
     report.dir = dir;
     Checker check(report);
-    const bool start = fs::exists(fs::path(dir) / kStartProgram);
-    report.runtimeOnDisc = fs::is_directory(fs::path(dir) / kRuntimeFolder);
+    // A link loop or an unreadable folder answers "no" here; the scan below
+    // names it.
+    std::error_code ec;
+    const bool start = fs::exists(fs::path(dir) / kStartProgram, ec);
+    report.runtimeOnDisc = fs::is_directory(fs::path(dir) / kRuntimeFolder, ec);
     if (start && !report.runtimeOnDisc)
         check.Add(kStartProgram, "the runtime folder .rvt beside it is missing: the launcher does not start");
     if (report.runtimeOnDisc && !start)
@@ -223,7 +226,6 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     std::uint64_t runtimeOnDiscBytes = 0;
     if (report.runtimeOnDisc) {
         for (const char* name : {kStartProgram, "autorun.sh"}) {
-            std::error_code ec;
             if (fs::is_regular_file(fs::path(dir) / name, ec))
                 runtimeOnDiscBytes += (fs::file_size(fs::path(dir) / name, ec) + 2047) / 2048 * 2048;
         }
