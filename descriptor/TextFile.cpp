@@ -54,18 +54,14 @@ int HexDigit(char c) {
     return -1;
 }
 
-// A Save's temporary file: "." NAME "." 16 hex digits ".tmp", beside NAME.
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempRandomDigits = 16;
-
 std::string TempNameFor(const std::string& target) {
     const auto slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[kTempRandomDigits + 1];
+    char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-    return dir + "." + base + "." + suffix + std::string(kTempSuffix);
+    return dir + "." + base + "." + suffix + ".tmp";
 }
 
 // Memory for a line of many megabytes comes in large pages where the system
@@ -103,16 +99,6 @@ std::string LinkTarget(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsSaveTemporaryName(std::string_view name) {
-    // "." + at least one byte of the saved file's name + "." + digits + suffix.
-    const std::size_t tail = 1 + kTempRandomDigits + kTempSuffix.size();
-    if (name.size() < 2 + tail || name[0] != '.' || !name.ends_with(kTempSuffix)) return false;
-    const std::string_view digits = name.substr(name.size() - kTempSuffix.size() - kTempRandomDigits, kTempRandomDigits);
-    if (name[name.size() - tail] != '.') return false;
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 // ---------------------------------------------------------------- FileOps
 

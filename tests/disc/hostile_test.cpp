@@ -20,6 +20,7 @@
 #include <set>
 
 #include "Support.h"
+#include "descriptor/SaveTemporary.h"
 #include "descriptor/TextFile.h"
 
 namespace rvt::disc::test {
@@ -379,7 +380,7 @@ TEST(DiscRules, EditorsSaveTemporariesStayOff) {
     save.WriteTextLine("Half a descriptor");
     std::string temporary;
     for (const fs::directory_entry& e : fs::directory_iterator(w.src))
-        if (IsSaveTemporaryName(e.path().filename().string())) temporary = e.path().filename().string();
+        if (IsSaveTemporary(e.path().filename().string())) temporary = e.path().filename().string();
     ASSERT_FALSE(temporary.empty());
 
     const RunResult check = w.Disc({"check", Q(w.src)});

@@ -18,7 +18,7 @@
 #include <unordered_map>
 
 #include "descriptor/TextCodec.h"
-#include "descriptor/TextFile.h"
+#include "descriptor/SaveTemporary.h"
 #include "disc/DiscNames.h"
 
 namespace fs = std::filesystem;
@@ -291,7 +291,7 @@ private:
 
 }  // namespace
 
-bool LeftOffDisc(const std::string& name) { return kNeverCopied.count(name) > 0 || IsSaveTemporaryName(name); }
+bool LeftOffDisc(const std::string& name) { return kNeverCopied.count(name) > 0 || IsSaveTemporary(name); }
 
 bool IsOurRootName(const std::string& name) { return kOurNames.count(name) > 0; }
 

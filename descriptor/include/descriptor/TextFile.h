@@ -103,11 +103,6 @@ private:
     std::string pending_;
 };
 
-// True when `name` (a file name, no folder) is the hidden temporary file a
-// TextWriter writes beside the file it saves. A Save that was killed leaves
-// one behind; tools that gather a disc's files leave such names out.
-bool IsSaveTemporaryName(std::string_view name);
-
 // The longest text line a reader takes in (a quarter of the machine's
 // memory): a longer one raises std::bad_alloc before it is read into memory.
 std::uint64_t MaxTextLineBytes();
