@@ -2,6 +2,8 @@
 // source. Check never crashes; a build fails exactly when the check finds
 // something that stops it, then leaves nothing; a build that succeeds holds
 // every file of the source, links resolved.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,11 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Trap(!listed);
     }
     bool built = true;
+    // libFuzzer's timer signal would cut a file copy short (rvt-disc itself
+    // handles no signal but those that stop a build); it waits meanwhile.
+    sigset_t alarm, old;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, &old);
     try {
         rvt::disc::BuildFolder(root.string(), out.string(), runtime.string(), false);
     } catch (const rvt::disc::EBuildFailed&) {
         built = false;
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     Trap(built != tree.stops.empty());
     if (!built) Trap(fs::exists(out));
     for (const rvt::disc::TreeEntry& e : tree.entries) {
