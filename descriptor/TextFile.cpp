@@ -1,18 +1,25 @@
 #include "descriptor/TextFile.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <climits>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include "descriptor/SaveTemporary.h"
+
+#include <dirent.h>
 #include <fcntl.h>
-#include <new>
-#include <random>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <random>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -54,14 +61,124 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string TempNameFor(const std::string& target) {
+std::string FolderPrefix(const std::string& target) {
     const auto slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-    return dir + "." + base + "." + suffix + ".tmp";
+    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string& target) {
+    const auto slash = target.find_last_of('/');
+    return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& target) {
+    const auto slash = target.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
+std::uint32_t RandomWord() {
+    static std::mt19937 rng{std::random_device{}()};
+    return static_cast<std::uint32_t>(rng());
+}
+
+// A new, locked temporary beside `target`; -1 with errno set when none can
+// be made. The lock tells a later Save that this one is being written.
+int CreateTemporary(FileOps& ops, const std::string& target, unsigned mode, std::string& name) {
+    const std::string folder = FolderPrefix(target), base = BaseName(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + SaveTemporaryName(base, static_cast<long>(::getpid()), RandomWord());
+        const int fd = ops.Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int err = errno;
+    name.clear();
+    errno = err;
+    return -1;
+}
+
+// Copies the extended attributes of `from` (an access control list among
+// them) onto `to`. False when one that matters cannot be copied.
+bool CopyAttributes(const std::string& from, int to) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;  // the file system keeps none
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t n = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (n < 0) return false;
+        std::vector<char> value(static_cast<std::size_t>(n));
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (got < 0) return false;
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+            // A security label is the folder's to give, as for any new file.
+            if (std::strncmp(name, "security.", 9) == 0) continue;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the new file `fd` what the old one `st` has: owner, group, mode and
+// extended attributes. False when the system does not allow all of it.
+bool TakeOverIdentity(FileOps& ops, int fd, const std::string& target, const struct stat& st) {
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) return false;
+    if (own.st_uid != st.st_uid || own.st_gid != st.st_gid) {
+        const long uid = own.st_uid == st.st_uid ? -1 : static_cast<long>(st.st_uid);
+        const long gid = own.st_gid == st.st_gid ? -1 : static_cast<long>(st.st_gid);
+        if (ops.Chown(fd, uid, gid) != 0) return false;
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0 || !CopyAttributes(target, fd)) return false;
+    // The system drops a set-group-ID bit for a group the user is not in.
+    return ::fstat(fd, &own) == 0 && (own.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Removes the temporaries that Saves of `target` left when they were killed.
+// A Save holds a lock on its temporary from just after making it until it is
+// gone, so an unlocked one is stale once its writer has ended, or, where the
+// writer is not known to have ended (the earlier form names none, and a
+// process number comes round again), once it has not changed for a minute.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string base = BaseName(target);
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (!IsSaveTemporaryOf(name, base)) continue;
+        const long pid = SaveTemporaryWriter(name);
+        const bool writerGone = pid > 0 && (pid == self || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH));
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (writerGone || st.st_mtime + 60 < ::time(nullptr)) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            (void)::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool WriteAllAt(FileOps& ops, int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long n = ops.WriteAt(fd, bytes.data() + done, bytes.size() - done, static_cast<std::int64_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // Memory for a line of many megabytes comes in large pages where the system
@@ -107,6 +224,13 @@ long FileOps::Write(int fd, const void* data, std::size_t size) { return ::write
 int FileOps::Fsync(int fd) { return ::fsync(fd); }
 int FileOps::Close(int fd) { return ::close(fd); }
 int FileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
+long FileOps::WriteAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
+    return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+int FileOps::Truncate(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+int FileOps::Chown(int fd, long uid, long gid) {
+    return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+}
 FileOps& FileOps::Default() {
     static FileOps ops;
     return ops;
@@ -424,18 +548,48 @@ TextWriter TextWriter::CreateForWriting(const std::string& path, FileOps& ops) {
         }
     }
 
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        w.temp_ = TempNameFor(w.target_);
-        w.fd_ = ops.Open(w.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (w.fd_ >= 0 || errno != EEXIST) break;
+    // A file with further names keeps them only when its own bytes change.
+    bool inPlace = exists && st.st_nlink > 1;
+    if (!inPlace) {
+        w.fd_ = CreateTemporary(ops, w.target_, 0666, w.temp_);
+        if (w.fd_ < 0) {
+            const int err = errno;
+            // A folder the user may not write still holds files the user
+            // may: such a file is rewritten where it is, as no new file
+            // can be made beside it.
+            if (!exists || (err != EACCES && err != EPERM && err != ENAMETOOLONG)) {
+                w.Discard();
+                throw EInOutError(InOutCodeFromErrno(err, w.target_));
+            }
+            inPlace = true;
+        } else if (exists && !TakeOverIdentity(ops, w.fd_, w.target_, st)) {
+            // Put in place, the new file would change who owns the file or
+            // may use it: rewrite the file itself instead.
+            ops.Close(w.fd_);
+            w.fd_ = -1;
+            ::unlink(w.temp_.c_str());
+            w.temp_.clear();
+            inPlace = true;
+        }
     }
-    if (w.fd_ < 0) {
-        const int err = errno;
-        w.temp_.clear();
-        w.Discard();
-        throw EInOutError(InOutCodeFromErrno(err, w.target_));
+    if (inPlace) {
+        w.inPlace_ = true;
+        // Read access too, where there is any: the old bytes are copied aside
+        // and written back after a failure.
+        w.fd_ = ops.Open(w.target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+        if (w.fd_ < 0 && errno == EACCES)
+            w.fd_ = ops.Open(w.target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+        if (w.fd_ < 0) {
+            const int err = errno;
+            w.Discard();
+            throw EInOutError(InOutCodeFromErrno(err, w.target_));
+        }
+        struct stat now {};
+        if (::fstat(w.fd_, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+            w.Discard();
+            throw EInOutError(ioerr::AccessDenied);  // the name was given to something else meanwhile
+        }
     }
-    if (exists) (void)::fchmod(w.fd_, st.st_mode & 07777);
     w.pending_.reserve(64 * 1024);
     return w;
 }
@@ -448,11 +602,14 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
         ops_ = o.ops_;
         fd_ = o.fd_;
         lockFd_ = o.lockFd_;
+        inPlace_ = o.inPlace_;
         target_ = std::move(o.target_);
         temp_ = std::move(o.temp_);
+        backup_ = std::move(o.backup_);
         pending_ = std::move(o.pending_);
         o.fd_ = o.lockFd_ = -1;
         o.temp_.clear();
+        o.backup_.clear();
     }
     return *this;
 }
@@ -464,6 +621,8 @@ void TextWriter::Discard() noexcept {
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    if (!backup_.empty()) ::unlink(backup_.c_str());
+    backup_.clear();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
 }
@@ -493,30 +652,96 @@ void TextWriter::WriteTextLine(std::string_view text) {
     if (fd_ < 0) throw EInOutError(103);  // not open
     pending_.append(text);
     pending_.append("\r\n");
-    if (pending_.size() >= 64 * 1024) Flush();
+    // Written in place, the file gets all its bytes at once at Close().
+    if (!inPlace_ && pending_.size() >= 64 * 1024) Flush();
 }
 
 void TextWriter::WriteNumberLine(std::int32_t value) { WriteTextLine(std::to_string(value)); }
 
 void TextWriter::Close() {
     if (fd_ < 0) return;
-    Flush();
-    if (ops_->Fsync(fd_) != 0) Fail(errno);
+    if (inPlace_) {
+        CloseInPlace();
+    } else {
+        Flush();
+        if (ops_->Fsync(fd_) != 0) Fail(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (ops_->Close(fd) != 0) Fail(errno);
+        if (ops_->Rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+        temp_.clear();
+        // Make the rename itself durable.
+        const int dfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            (void)::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    Discard();
+    RemoveStaleTemporaries(target_);
+}
+
+void TextWriter::CloseInPlace() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(errno);
+    const auto oldSize = static_cast<std::size_t>(st.st_size);
+    const std::size_t newSize = pending_.size();
+
+    // The old bytes, where the file may be read: kept in memory to be
+    // written back after a failure, and in a temporary beside the file (where
+    // the folder allows one) for as long as the file holds neither the old
+    // nor the new bytes.
+    std::string old(oldSize, '\0');
+    std::size_t got = 0;
+    while (got < oldSize) {
+        const ssize_t n = ::pread(fd_, old.data() + got, oldSize - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const bool haveOld = got == oldSize;
+    if (haveOld) {
+        FileOps& plain = FileOps::Default();
+        const int b = CreateTemporary(plain, target_, 0600, backup_);
+        if (b >= 0) {
+            const bool kept = WriteAllAt(plain, b, old) && ::fsync(b) == 0;
+            ::close(b);
+            if (!kept) {
+                ::unlink(backup_.c_str());
+                backup_.clear();
+            }
+        }
+    }
+
+    // Room for a longer file first, so that a full disk stops the save
+    // before the file is touched.
+    if (newSize > oldSize &&
+        ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize), static_cast<off_t>(newSize - oldSize)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        Fail(errno);
+
+    // One write, then the length: a file that shrinks holds the new lines
+    // followed by the old tail only between the two calls.
+    int err = 0;
+    if (!WriteAllAt(*ops_, fd_, pending_))
+        err = errno;
+    else if (oldSize > newSize && ops_->Truncate(fd_, static_cast<std::int64_t>(newSize)) != 0)
+        err = errno;
+    if (err != 0) {
+        const bool restored = haveOld && ::pwrite(fd_, old.data(), oldSize, 0) == static_cast<ssize_t>(oldSize) &&
+                              ::ftruncate(fd_, static_cast<off_t>(oldSize)) == 0;
+        if (!restored) backup_.clear();  // the only whole copy of the old bytes: it stays
+        Fail(err);
+    }
+    if (ops_->Fsync(fd_) != 0) {
+        err = errno;
+        backup_.clear();  // the new bytes may not have reached the disk: the old ones stay
+        Fail(err);
+    }
     const int fd = fd_;
     fd_ = -1;
     if (ops_->Close(fd) != 0) Fail(errno);
-    if (ops_->Rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
-    temp_.clear();
-    // Make the rename itself durable.
-    const auto slash = target_.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target_.substr(0, slash));
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-    Discard();
+    pending_.clear();
 }
 
 }  // namespace rvt

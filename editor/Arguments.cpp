@@ -1,9 +1,9 @@
 #include "editor/Arguments.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "platform/CommandLine.h"
+#include "platform/Files.h"
 
 namespace rvt::editor {
 
@@ -32,8 +32,14 @@ std::optional<int> AnswerHelpAndVersion(int argc, char** argv) {
 
 FileArgument TakeFileArgument(int argc, char** argv) {
     const platform::PathArgument a = platform::TakePathArgument(argc, argv, kProgram);
-    if (a.exitStatus || !a.path) return {std::nullopt, a.exitStatus};
-    return {QDir::current().absoluteFilePath(QFile::decodeName(QByteArray::fromStdString(*a.path))), std::nullopt};
+    if (a.exitStatus || !a.path) return {std::nullopt, {}, a.exitStatus};
+    std::string local = *a.path;
+    if (!local.starts_with('/')) {
+        std::string folder = platform::CurrentDirectory();
+        if (!folder.ends_with('/')) folder += '/';
+        local.insert(0, folder);
+    }
+    return {QFile::decodeName(QByteArray::fromStdString(local)), local, std::nullopt};
 }
 
 }  // namespace rvt::editor

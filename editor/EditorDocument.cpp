@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "descriptor/InOutError.h"
 #include "editor/EditorRules.h"
+#include "platform/Files.h"
+#include "platform/Translations.h"
 
 namespace rvt::editor {
 
@@ -13,7 +16,13 @@ namespace {
 
 using D = TMovieDescriptor;
 
-std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string LocalName(const QString& name) {
+    if (std::optional<std::string> file = platform::LocalFileName(name)) return *std::move(file);
+    throw platform::ETranslatableError("rvt::editor::EditorDocument",
+                                       "%1\nSeveral files here have this name as it is shown: their names are not "
+                                       "UTF-8. Rename the file, or give its name to the editor on the command line.",
+                                       {name});
+}
 
 const DescriptorLine& LineAt(int line) { return kDescriptorLines.at(static_cast<std::size_t>(line - 1)); }
 
@@ -102,29 +111,47 @@ void EditorDocument::Fresh() {
 }
 
 void EditorDocument::ChooseFile(const QString& path) {
+    std::string file = LocalName(path);
     DescriptorPath = path;
+    DescriptorFile = std::move(file);
     FileChosen = 1;
 }
 
-void EditorDocument::Open(const QString& path) {
+void EditorDocument::ChooseLocalFile(const std::string& file) {
+    DescriptorPath = QFile::decodeName(QByteArray::fromStdString(file));
+    DescriptorFile = file;
+    FileChosen = 1;
+}
+
+void EditorDocument::Open(const QString& path) { Read(path, LocalName(path)); }
+
+void EditorDocument::OpenLocal(const std::string& file) {
+    Read(QFile::decodeName(QByteArray::fromStdString(file)), file);
+}
+
+void EditorDocument::Read(const QString& path, const std::string& file) {
     const QString earlierPath = DescriptorPath;
+    const std::string earlierFile = DescriptorFile;
     const std::int32_t earlierChosen = FileChosen;
-    ChooseFile(path);
+    DescriptorPath = path;
+    DescriptorFile = file;
+    FileChosen = 1;
     try {
-        TextReader file = OpenForReading(LocalName(path));
+        TextReader reader = OpenForReading(file);
         EditorDescriptor d;
-        ReadEditorDescriptor(file, d, [&](int line) {
+        ReadEditorDescriptor(reader, d, [&](int line) {
             Take(d, line);
             Show(line);
         });
         Player.ShowOpened();
         for (DocumentView* v : views_) v->ShowPlayerSettings();
-        file.Close();
+        reader.Close();
     } catch (const EInOutError& e) {
         // Saving what little was read over the file would destroy it. A
         // name that names no file has nothing to lose: Save creates it.
         if (e.ErrorCode() != ioerr::FileNotFound) {
             DescriptorPath = earlierPath;
+            DescriptorFile = earlierFile;
             FileChosen = earlierChosen;
         }
         throw;
@@ -159,7 +186,7 @@ TMovieDescriptor EditorDocument::Collect() {
 
 void EditorDocument::Save() {
     // Written beside the file and put in its place: a failure keeps the old one.
-    SaveEditorDescriptor(LocalName(DescriptorPath), Collect());
+    SaveEditorDescriptor(DescriptorFile, Collect());
 }
 
 }  // namespace rvt::editor

@@ -1,5 +1,6 @@
 #include "editor/EditorProgram.h"
 
+#include <QFile>
 #include <QWindow>
 #include "platform/Guard.h"
 
@@ -22,6 +23,11 @@ EditorProgram::EditorProgram() {
 void EditorProgram::OpenFile(const QString& fileName) {
     form1.OpenDialog1.FileName = fileName;
     platform::Guarded(&form1, [&] { form1.OpenNamed(fileName); });
+}
+
+void EditorProgram::OpenLocalFile(const std::string& file) {
+    form1.OpenDialog1.FileName = QFile::decodeName(QByteArray::fromStdString(file));
+    platform::Guarded(&form1, [&] { document.OpenLocal(file); });
 }
 
 }  // namespace rvt::editor

@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
     program.form1.show();
     // Once the window is up, so that a failure's box stands over it.
     if (argument.file)
-        QTimer::singleShot(0, &program.form1, [&program, &argument] { program.OpenFile(*argument.file); });
+        QTimer::singleShot(0, &program.form1, [&program, &argument] { program.OpenLocalFile(argument.localFile); });
     return app.exec();
 }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -158,6 +160,30 @@ bool FileExists(const std::string& stored) {
     const std::string path = ResolvePath(stored);
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> LocalFileName(const QString& name) {
+    if (!name.contains(QChar::ReplacementCharacter)) return QFile::encodeName(name).toStdString();
+    const bool absolute = name.startsWith(QLatin1Char('/'));
+    std::string path = absolute ? "/" : "";
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        std::string bytes = QFile::encodeName(part).toStdString();
+        if (part.contains(QChar::ReplacementCharacter)) {
+            std::vector<std::string> shownSo;
+            if (DIR* d = ::opendir(path.empty() ? "." : path.c_str())) {
+                while (const dirent* e = ::readdir(d))
+                    if (QFile::decodeName(e->d_name) == part) shownSo.emplace_back(e->d_name);
+                ::closedir(d);
+            }
+            if (shownSo.size() > 1) return std::nullopt;
+            if (shownSo.size() == 1) bytes = shownSo.front();
+        }
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += bytes;
+    }
+    return path;
 }
 
 std::string WinePrefix() {

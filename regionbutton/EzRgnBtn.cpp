@@ -287,8 +287,13 @@ void TEzRgnBtn::keyPressEvent(QKeyEvent* event) {
         event->accept();
         keyboardFocus_ = true;
         FocusLookChanged();
-        // One click per key stroke, however long it is held.
-        if (!event->isAutoRepeat()) Click();
+        // One click per key stroke, however long it is held. The X server
+        // repeats a held key as a release and a press of the same moment;
+        // the toolkit marks the pair as a repeat only when both have arrived
+        // by the time it looks, so the moment tells as well.
+        const bool repeat = event->isAutoRepeat() ||
+                            (event->timestamp() != 0 && event->key() == releasedKey_ && event->timestamp() == releasedAt_);
+        if (!repeat) Click();
         return;
     }
     case Qt::Key_Right:
@@ -303,6 +308,12 @@ void TEzRgnBtn::keyPressEvent(QKeyEvent* event) {
         return;
     default: QWidget::keyPressEvent(event); return;
     }
+}
+
+void TEzRgnBtn::keyReleaseEvent(QKeyEvent* event) {
+    releasedKey_ = event->key();
+    releasedAt_ = event->timestamp();
+    QWidget::keyReleaseEvent(event);
 }
 
 void TEzRgnBtn::PictureChanged(TPicture*) { Paint(); }

@@ -1,4 +1,5 @@
 // IniCreator [FILE]: FILE is opened as the Open command opens a picked name.
+#include <QFile>
 #include <QLineEdit>
 #include <QUrl>
 #include <vector>
@@ -45,6 +46,19 @@ TEST_F(EditorTest, FileArgumentIsOpenedAndSaveWritesBackIntoIt) {
     f1().BitBtn4->click();
     ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs.fileDialogs[0].options.fileName, absolute);
+}
+
+TEST_F(EditorTest, FileArgumentKeepsTheBytesOfItsName) {
+    // The editor runs in the scratch folder.
+    for (const std::string& given : {std::string("caf\xe9.ini"), std::string("D\xfcsseldorf/rvt.ini"),
+                                     dir / "caf\xe9.ini", std::string("file://") + dir.path.string() + "/caf%E9.ini"}) {
+        const std::string expected = given.starts_with("file:") ? dir / "caf\xe9.ini"
+                                     : given.starts_with('/')   ? given
+                                                                : dir / given;
+        const FileArgument a = Take({given});
+        EXPECT_EQ(a.localFile, expected) << given;
+        EXPECT_EQ(a.file, QFile::decodeName(QByteArray::fromStdString(expected))) << given;
+    }
 }
 
 TEST_F(EditorTest, FileArgumentThatCannotBeReadIsReportedAndTheEditorGoesOn) {

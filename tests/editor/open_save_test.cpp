@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QFile>
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -409,6 +412,86 @@ TEST_F(EditorTest, CarriageReturnsNeverEnterAField) {
     const std::string saved = SaveAs();
     EXPECT_EQ(LineOf(saved, 1), "twolines");
     EXPECT_EQ(LineOf(saved, 2), "Video\\movie.avi");
+}
+
+// ------------------------------------------------------------ file names
+
+// The regular files below `top`, by their bytes relative to it.
+std::set<std::string> FilesBelow(const std::filesystem::path& top) {
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+        if (e.is_regular_file()) files.insert(e.path().lexically_relative(top).string());
+    return files;
+}
+
+QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+struct NameCase {
+    const char* name;
+    std::string file;  // below the scratch folder
+    bool commandLine;  // else the open dialog
+};
+
+std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.name; }
+
+class FileNameTest : public EditorTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(FileNameTest, OpenAndSaveTheVeryFileTheAuthorChose) {
+    const NameCase& c = GetParam();
+    WriteBytes(dir / c.file, Descriptor("1", "0"));
+    if (c.commandLine) {
+        program->OpenLocalFile(dir / c.file);
+    } else {
+        dialogs.fileAnswers.push_back(Shown(dir / c.file));
+        f1().BitBtn4->click();
+    }
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Title"));
+    TypeInto(f1().Edit1, QStringLiteral("Edited"));
+    f1().BitBtn3->click();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(LineOf(ReadBytes(dir / c.file), 1), "Edited");
+    EXPECT_EQ(FilesBelow(dir.path), std::set<std::string>{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameTest,
+    ::testing::Values(NameCase{"Latin1ByDialog", "caf\xe9.ini", false},
+                      NameCase{"Latin1ByCommandLine", "caf\xe9.ini", true},
+                      NameCase{"Latin1FolderByDialog", "D\xfcsseldorf/rvt.ini", false},
+                      NameCase{"Latin1FolderByCommandLine", "D\xfcsseldorf/rvt.ini", true},
+                      NameCase{"NearTheLengthLimitByDialog", std::string(251, 'n') + ".ini", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(EditorTest, SaveAsIntoAFolderWhoseNameIsNotUtf8) {
+    std::filesystem::create_directory(dir.path / "D\xfcsseldorf");
+    dialogs.fileAnswers.push_back(Shown(dir / "D\xfcsseldorf/new.ini"));
+    f1().BitBtn5->click();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(FilesBelow(dir.path), std::set<std::string>{"D\xfcsseldorf/new.ini"});
+    EXPECT_EQ(ReadBytes(dir / "D\xfcsseldorf/new.ini"), kFreshFile);
+}
+
+TEST_F(EditorTest, ANameShownAlikeForTwoFilesIsRefusedWithAMessage) {
+    WriteBytes(dir / "caf\xe9.ini", Descriptor("1", "0"));
+    WriteBytes(dir / "caf\xe8.ini", Descriptor("3", "1"));
+    const QString shown = Shown(dir / "caf\xe9.ini");
+    ASSERT_EQ(shown, Shown(dir / "caf\xe8.ini"));
+    const QString expected = shown + QStringLiteral("\nSeveral files here have this name as it is shown: their names are "
+                                                    "not UTF-8. Rename the file, or give its name to the editor on the "
+                                                    "command line.");
+    dialogs.fileAnswers.push_back(shown);
+    f1().BitBtn4->click();  // open
+    dialogs.fileAnswers.push_back(shown);
+    f1().BitBtn5->click();  // save as
+    ASSERT_EQ(ExceptionBoxes(), 2);
+    EXPECT_EQ(dialogs.boxes[0].text, expected);
+    EXPECT_EQ(dialogs.boxes[1].text, expected);
+    EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Moviename"));
+    EXPECT_EQ(doc().FileChosen, 0);
+    EXPECT_EQ(ReadBytes(dir / "caf\xe9.ini"), Descriptor("1", "0"));
+    EXPECT_EQ(ReadBytes(dir / "caf\xe8.ini"), Descriptor("3", "1"));
+    EXPECT_EQ(FilesBelow(dir.path).size(), 2u);
 }
 
 // ------------------------------------------------------------ round trip

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <filesystem>
+#include <optional>
 
 #include "TestSupport.h"
 #include "platform/Files.h"
@@ -134,6 +138,35 @@ TEST(WindowsDirectory, ComesFromWineprefixOrHome) {
         ScopedEnv w("WINEPREFIX", c.wineprefix);
         ScopedEnv h("HOME", c.home);
         EXPECT_EQ(WindowsDirectory(), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalFileName, NamesShownWithReplacementCharactersGetTheirBytesBack) {
+    TempDir dir;
+    WriteBytes(dir / "caf\xe9.ini", "latin-1 name");
+    WriteBytes(dir / "D\xfc/rvt.ini", "latin-1 folder");
+    WriteBytes(dir / "odd\xef\xbf\xbd.ini", "U+FFFD in the name itself");
+    WriteBytes(dir / "tw\xe9.ini", "one of two");
+    WriteBytes(dir / "tw\xe8.ini", "the other");
+    const auto shown = [](const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); };
+    struct C {
+        QString name;
+        std::optional<std::string> bytes;
+    };
+    for (const C& c : {
+             C{shown(dir / "caf\xe9.ini"), dir / "caf\xe9.ini"},
+             C{shown(dir / "D\xfc/rvt.ini"), dir / "D\xfc/rvt.ini"},
+             C{shown(dir / "D\xfc/new.ini"), dir / "D\xfc/new.ini"},   // a new file in that folder
+             C{shown(dir / "n\xe9w.ini"), dir / "n\xef\xbf\xbdw.ini"},  // nothing shown so: as typed
+             C{shown(dir / "odd\xef\xbf\xbd.ini"), dir / "odd\xef\xbf\xbd.ini"},
+             C{QString::fromStdString(dir / "caf\xc3\xa9.ini"), dir / "caf\xc3\xa9.ini"},
+             C{shown(dir / "tw\xe9.ini"), std::nullopt},  // two files are shown so
+         }) {
+        EXPECT_EQ(LocalFileName(c.name), c.bytes) << c.name.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,35 @@ TEST_F(Keyboard, ReturnAndSpaceClickOncePerStrokeAndADisabledButtonNotAtAll) {
     Key(Qt::Key_Space);
     EXPECT_EQ(clicks.size(), 3u);
     EXPECT_FALSE(buttons[1]->Pressed());
+}
+
+TEST_F(Keyboard, AHeldKeyClicksOnceThoughItsRepeatsCameUnmarked) {
+    // The X server repeats a held key as a release and a press of the same
+    // moment; the toolkit does not always see the pair in time to mark it.
+    const auto send = [](QEvent::Type type, int key, quint64 at) {
+        QKeyEvent e(type, key, Qt::NoModifier, QString(), false);
+        e.setTimestamp(at);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    buttons[0]->SetAutoRepeat(true);  // repeats clicks of the mouse only
+    quint64 t = 1000;
+    for (const int key : {Qt::Key_Return, Qt::Key_Space}) {
+        clicks.clear();
+        send(QEvent::KeyPress, key, t);
+        for (int i = 0; i < 10; ++i) {
+            t += 40;
+            send(QEvent::KeyRelease, key, t);
+            send(QEvent::KeyPress, key, t);
+        }
+        send(QEvent::KeyRelease, key, t + 12);
+        EXPECT_EQ(clicks.size(), 1u) << "key " << key;
+        EXPECT_FALSE(buttons[0]->RepeatTimer()->isActive());
+        // Struck again, however soon: another click.
+        send(QEvent::KeyPress, key, t + 60);
+        send(QEvent::KeyRelease, key, t + 100);
+        EXPECT_EQ(clicks.size(), 2u) << "key " << key;
+        t += 1000;
+    }
 }
 
 TEST_F(Keyboard, AMouseClickNeverLeavesAFocusMark) {

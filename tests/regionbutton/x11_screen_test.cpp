@@ -1,6 +1,7 @@
 // The region buttons on a real X server (our own Xvfb): what the screen shows
 // through the shape, and the pointer as the server delivers it.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
@@ -154,6 +155,41 @@ TEST_F(ScreenTest, DoubleClickAndDragOutAsTheServerDeliversThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !play->Pressed(); }, 3000));
     QTest::qWait(100);
     EXPECT_EQ(log, (std::vector<std::string>{"down", "leave", "enter", "leave", "up"}));
+}
+
+// Counts the Return key events a widget gets.
+struct ReturnKeys : QObject {
+    int presses = 0, releases = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) ++(e->type() == QEvent::KeyPress ? presses : releases);
+        }
+        return false;
+    }
+};
+
+TEST_F(ScreenTest, HeldReturnOnPlayClicksOnce) {
+    TEzRgnBtn* play = buttons.back();
+    int clicks = 0;
+    play->SetOnClick([&](QObject*) { ++clicks; });
+    ReturnKeys keys;
+    play->installEventFilter(&keys);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    play->setFocus(Qt::TabFocusReason);
+
+    ASSERT_TRUE(Xdotool({"keydown", "Return"}));
+    // The server repeats a held key: a release and a press for each repeat.
+    const bool repeated = QTest::qWaitFor([&] { return keys.presses >= 8; }, 5000);
+    ASSERT_TRUE(Xdotool({"keyup", "Return"}));
+    ASSERT_TRUE(repeated) << "the server did not repeat the held key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.releases == keys.presses; }, 3000));
+    EXPECT_EQ(clicks, 1);
+
+    // Struck again: another click.
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 2; }, 3000));
+    play->removeEventFilter(&keys);
 }
 
 TEST(ScreenShape, ShapeTooComplexForTheServerKeepsTheConnection) {

@@ -22,6 +22,11 @@ public:
     virtual int Fsync(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
+    // For a file rewritten in place.
+    virtual long WriteAt(int fd, const void* data, std::size_t size, std::int64_t offset);
+    virtual int Truncate(int fd, std::int64_t size);
+    // Gives the new file the old one's owner and group (-1: unchanged).
+    virtual int Chown(int fd, long uid, long gid);
     static FileOps& Default();
 };
 
@@ -77,8 +82,16 @@ private:
 
 class TextWriter {
 public:
-    // Writes into a new file beside `path`; Close() puts it in place of `path`
-    // atomically. Until then, and after any failure, `path` stays as it was.
+    // Writes into a new file beside `path`, which Close() puts in its place
+    // atomically; until then, and after any failure, `path` keeps its bytes.
+    // The new file takes over the old one's owner, group, mode and extended
+    // attributes. Where it cannot (another owner, a group the user is not
+    // in), where the file has further names (hard links), and where no file
+    // can be made beside it (a folder the user may not write), the file
+    // itself is rewritten at Close(): one write of the new bytes, then the
+    // length, with a copy of the old bytes beside it meanwhile where the
+    // folder allows, and the old bytes written back after a failure.
+    // A symbolic link is written through to the file it names.
     static TextWriter CreateForWriting(const std::string& path, FileOps& ops = FileOps::Default());
 
     TextWriter(TextWriter&&) noexcept;
@@ -87,19 +100,26 @@ public:
 
     void WriteTextLine(std::string_view text);
     void WriteNumberLine(std::int32_t value);
+    // Puts the new bytes in place; afterwards removes what earlier Saves of
+    // the same file left behind when they were killed.
     void Close();
+    // Whether Close() rewrites the file itself rather than replacing it.
+    bool InPlace() const { return inPlace_; }
 
 private:
     TextWriter() = default;
     void Flush();
+    void CloseInPlace();
     [[noreturn]] void Fail(int err);
     void Discard() noexcept;
 
     FileOps* ops_ = nullptr;
     int fd_ = -1;
     int lockFd_ = -1;
+    bool inPlace_ = false;
     std::string target_;
-    std::string temp_;
+    std::string temp_;    // the new file, until it is put in place
+    std::string backup_;  // the old bytes, while the file is rewritten in place
     std::string pending_;
 };
 

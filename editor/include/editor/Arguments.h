@@ -2,6 +2,7 @@
 // The editor's command line: IniCreator [--help | --version] [FILE].
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace rvt::editor {
 
@@ -14,7 +15,8 @@ extern const char* const kUsage;
 std::optional<int> AnswerHelpAndVersion(int argc, char** argv);
 
 struct FileArgument {
-    std::optional<QString> file;    // FILE as an absolute name, as the open dialog gives it
+    std::optional<QString> file;    // FILE as an absolute name, as the open dialog shows it
+    std::string localFile;          // the same name in its own bytes (names need not be UTF-8)
     std::optional<int> exitStatus;  // set after a wrong command line
 };
 // Once the application object has taken its own options out of argv.

@@ -46,7 +46,8 @@ public:
     PlayerSettings Player;  // PlayerKind, FullScreen and the option controls
     std::int32_t InfoDisabled = 0;
     std::int32_t FileChosen = 0;
-    QString DescriptorPath;
+    QString DescriptorPath;      // the chosen file's name as shown
+    std::string DescriptorFile;  // its own bytes: the file Open reads and Save writes
 
     // Every text slot, in line order.
     static const std::vector<TextSlot>& TextSlots();
@@ -62,8 +63,12 @@ public:
     // the chosen file and the start folder stay.
     void Fresh();
 
-    // `path` becomes the file Save writes to.
+    // `path` (a name as a dialog gives it) becomes the file Save writes to.
+    // A name that stands for several files (their names are not UTF-8 and
+    // show alike) changes nothing and raises an error that says so.
     void ChooseFile(const QString& path);
+    // The same for a name given as its bytes (the command line).
+    void ChooseLocalFile(const std::string& file);
 
     // Chooses `path` and reads it line by line; each line is stored and shown
     // to the views as soon as it is read, and once every line is in, the
@@ -71,6 +76,7 @@ public:
     // the lines read so far stay, but the file Save writes to goes back to
     // the one chosen before, if any; a name that names no file stays chosen.
     void Open(const QString& path);
+    void OpenLocal(const std::string& file);
 
     // Writes the sixteen lines to DescriptorPath, after the views have handed
     // over their texts. Texts nobody edited keep their bytes.
@@ -84,6 +90,7 @@ private:
         DescriptorText origin;
         QString current;
     };
+    void Read(const QString& path, const std::string& file);
     void Take(const EditorDescriptor& d, int line);
     std::int32_t* Number(std::int32_t TMovieDescriptor::*field);
     void Show(int line);

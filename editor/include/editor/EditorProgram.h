@@ -15,6 +15,8 @@ struct EditorProgram {
     // dialog: the dialog proposes it next time, Save writes back to it, and a
     // failure is shown in the exception box.
     void OpenFile(const QString& fileName);
+    // The same for a file named by its own bytes (the command line's FILE).
+    void OpenLocalFile(const std::string& file);
 
     EditorDocument document;
     TForm1 form1{document};

@@ -2,7 +2,10 @@
 // Descriptor paths on Linux: "\" and "/" both separate, relative paths resolve
 // against the current directory, a missing exact path is matched component by
 // component without regard to case, and X:\ paths go through the Wine prefix.
+#include <optional>
 #include <string>
+
+class QString;
 
 namespace rvt::platform {
 
@@ -19,6 +22,13 @@ std::string WinePrefix();
 
 // $WINEPREFIX (or ~/.wine) + "/drive_c/windows", without trailing slash.
 std::string WindowsDirectory();
+
+// The bytes of the file `name` stands for, `name` being a file name as Qt
+// gives it (a dialog's answer). Qt shows every byte of a name that is not
+// UTF-8 as U+FFFD and cannot turn it back, so a part of the path that shows
+// U+FFFD stands for the entry of its folder that Qt shows so; when there is
+// none, for what was typed. Nullopt when several entries show so.
+std::optional<std::string> LocalFileName(const QString& name);
 
 // The current directory.
 std::string CurrentDirectory();

@@ -164,6 +164,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -211,6 +212,8 @@ private:
     bool resizePending_ = false;
     bool keyboardFocus_ = false;  // the focus came by the keyboard
     bool focusDrawn_ = false;     // FocusShown() when last decided
+    int releasedKey_ = 0;         // the last key released here, and when
+    quint64 releasedAt_ = 0;
 };
 
 // Sets the window shape of `window` to the shape of `picture`: every pixel
