@@ -97,6 +97,12 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
     return true;
 }
 
+// Enough files that a folder build takes a while: a test stops it while it
+// copies them.
+void ManyFiles(const fs::path& dir) {
+    for (int i = 0; i < 10000; ++i) WriteBytes((dir / ("f" + std::to_string(i))).string(), "x");
+}
+
 std::size_t Entries(const fs::path& dir) {
     std::error_code ec;
     std::size_t n = 0;
@@ -173,7 +179,7 @@ std::map<std::string, std::string> Disc(const fs::path& out) { return Tree(out, 
 
 TEST(DiscForce, ReplacesWhatAKilledBuildLeft) {
     Work w;
-    for (int i = 0; i < 3000; ++i) WriteBytes((w.src / "many" / ("f" + std::to_string(i))).string(), "x");
+    ManyFiles(w.src / "many");
     QProcess p;
     p.start(kTool, {"build", "--runtime", Q(w.runtime), Q(w.src), Q(w.out)});
     ASSERT_TRUE(p.waitForStarted());
@@ -494,7 +500,7 @@ TEST(DiscStopped, FolderBuildLeavesNothing) {
     for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, false}}) {
         SCOPED_TRACE(::strsignal(c.sig));
         Work w;
-        for (int i = 0; i < 3000; ++i) WriteBytes((w.src / "many" / ("f" + std::to_string(i))).string(), "x");
+        ManyFiles(w.src / "many");
         if (c.outputExisted) fs::create_directories(w.out);
         QProcess p;
         p.start(kTool, {"build", "--runtime", Q(w.runtime), Q(w.src), Q(w.out)});
