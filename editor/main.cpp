@@ -3,18 +3,26 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+#include <vector>
 
 #include "editor/Arguments.h"
 #include "editor/Controls.h"
 #include "editor/EditorProgram.h"
 #include "editor/FileDialogs.h"
 #include "platform/Desktop.h"
+#include "platform/DisplayChoice.h"
 #include "platform/Services.h"
 
 int main(int argc, char** argv) {
     if (const auto status = rvt::editor::AnswerHelpAndVersion(argc, argv)) return *status;
-    QApplication app(argc, argv);
-    const rvt::editor::FileArgument argument = rvt::editor::TakeFileArgument(argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    if (const auto status = rvt::platform::PrepareDisplay("IniCreator", argc, argv, args,
+                                                          rvt::platform::InstalledQtHasPlatform))
+        return *status;
+    args.push_back(nullptr);
+    int count = int(args.size()) - 1;
+    QApplication app(count, args.data());
+    const rvt::editor::FileArgument argument = rvt::editor::TakeFileArgument(count, args.data());
     if (argument.exitStatus) return *argument.exitStatus;
     rvt::editor::InitEditorResources();
     rvt::platform::UseRealServices();

@@ -37,8 +37,9 @@ std::optional<int> AnswerHelpAndVersion(int argc, char** argv) {
     return platform::AnswerHelpAndVersion(argc, argv, kProgram);
 }
 
-std::optional<int> EnterDiscFolder(int argc, char** argv) {
-    const platform::PathArgument disc = platform::TakePathArgument(argc, argv, kProgram);
+std::optional<int> EnterDiscFolder(int argc, char** argv, const std::optional<std::string>& defaultFolder) {
+    platform::PathArgument disc = platform::TakePathArgument(argc, argv, kProgram);
+    if (!disc.exitStatus && !disc.path) disc.path = defaultFolder;
     if (disc.exitStatus || !disc.path) return disc.exitStatus;
     // The working folder itself, not a folder the paths are joined to: the
     // player and the codec installer the launcher starts then find themselves

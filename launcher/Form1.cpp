@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
 #include "launcher/Controls.h"
+#include "platform/CompositorWindows.h"
 #include "launcher/LauncherLogic.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -154,14 +156,44 @@ void TForm1::EzRgnBtn4Click() { emit AboutClicked(); }
 void TForm1::EzRgnBtn5Click() { close(); }
 
 void TForm1::EzRgnBtn6Click() {
-    // Which windows were there before the player's, for the full-screen step.
-    if (movieDescriptor_.FullScreen == 1 && !Timer1->isActive()) SnapshotWindows(services_.Windows(), playRecord_);
-    if (auto message = PlayMovie(movieDescriptor_, services_.Shell(), &playRecord_))
+    const int click = ++playClicks_;
+    PlayOptions options;
+    if (movieDescriptor_.FullScreen == 1) {
+        // Which windows were there before the player's, for the full-screen step.
+        if (!Timer1->isActive()) {
+            SnapshotWindows(services_.Windows(), playRecord_);
+            playRecord_.playedAtMs = fullScreenClock_.nowMs();
+        }
+        // A player's own window on a Wayland session is out of reach unless
+        // the compositor lets us reach it.
+        if (platform::WaylandSessionWithX11() && !services_.Compositor().Available(fullScreenLimits_.callTimeoutMs))
+            options.start = platform::PlayerStart::Reachable;
+    }
+    options.onLateFailure = [form = QPointer<TForm1>(this), click](const QString& message) {
+        if (form) platform::Guarded(form, [&] { form->PlayFailedLate(click, message); });
+    };
+    if (auto message = PlayMovie(movieDescriptor_, services_.Shell(), &playRecord_, options))
         services_.Dialogs().ShowBox(this, platform::BoxKind::Plain, *message);
     // A hand-off that ran inside the message box has ended the program.
     if (closed_) return;
     // Armed after every click; a running countdown is not restarted.
-    if (!Timer1->isActive()) Timer1->start();
+    if (!Timer1->isActive()) {
+        Timer1->start();
+        timerArmedBy_ = click;
+    }
+}
+
+void TForm1::PlayFailedLate(int click, const QString& message) {
+    if (closed_) return;
+    // As when the open fails at once: the message first, and the countdown
+    // that this click armed runs from its dismissal. A countdown armed by an
+    // earlier click is not postponed.
+    const bool armedByThisClick = Timer1->isActive() && timerArmedBy_ == click;
+    if (armedByThisClick) Timer1->stop();
+    services_.Dialogs().ShowBox(this, platform::BoxKind::Plain, message);
+    if (closed_ || !armedByThisClick || Timer1->isActive()) return;
+    Timer1->start();
+    timerArmedBy_ = click;
 }
 
 void TForm1::Timer1Timer() {
@@ -174,8 +206,8 @@ void TForm1::Timer1Timer() {
 void TForm1::HandOffFullScreen() {
     // From the user's view the launcher has closed now, as it always did.
     emit HandingOverToPlayer();
-    launcher::FullScreenHandOff(services_.Players(), services_.Windows(), services_.Shell(), playRecord_,
-                                QCoreApplication::applicationPid(), fullScreenLimits_, fullScreenClock_)
+    launcher::FullScreenHandOff(services_.Players(), services_.Windows(), services_.Compositor(), services_.Shell(),
+                                playRecord_, QCoreApplication::applicationPid(), fullScreenLimits_, fullScreenClock_)
         .Run();
 }
 

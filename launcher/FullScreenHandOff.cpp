@@ -79,7 +79,8 @@ std::vector<platform::WindowId> RankCandidates(const std::vector<platform::Clien
         if (input.ownPid != 0 && w.pid == input.ownPid) continue;
         const bool playerProcess = input.mprisPid != 0 && w.pid == input.mprisPid;
         const bool startedProcess =
-            w.pid != 0 && std::find(record.started.begin(), record.started.end(), w.pid) != record.started.end();
+            w.pid != 0 && (std::find(record.started.begin(), record.started.end(), w.pid) != record.started.end() ||
+                           std::find(input.activated.begin(), input.activated.end(), w.pid) != input.activated.end());
         const auto before = record.windowsAtPlay.find(w.id);
         const bool appeared = record.snapshotTaken && record.StartedAnything() && before == record.windowsAtPlay.end();
         const bool gainedName =
@@ -104,10 +105,12 @@ HandOffClock HandOffClock::Steady() {
 }
 
 FullScreenHandOff::FullScreenHandOff(platform::IMediaPlayers& players, platform::IDesktopWindows& windows,
-                                     const platform::IShell& shell, const PlayRecord& record,
-                                     platform::ProcessId ownPid, HandOffLimits limits, HandOffClock clock)
+                                     platform::ICompositorWindows& compositor, const platform::IShell& shell,
+                                     const PlayRecord& record, platform::ProcessId ownPid, HandOffLimits limits,
+                                     HandOffClock clock)
     : players_(players),
       windows_(windows),
+      compositor_(compositor),
       shell_(shell),
       record_(record),
       ownPid_(ownPid),
@@ -124,6 +127,32 @@ bool FullScreenHandOff::StartedMayStillShow() const {
                        [this](platform::ProcessId pid) { return shell_.ProcessRunning(pid); });
 }
 
+std::vector<platform::ProcessId> FullScreenHandOff::OurProcesses() {
+    // An activated application owns its name once it runs; asked until then.
+    if (activatedPids_.size() < record_.activated.size() && players_.Available()) {
+        activatedPids_.clear();
+        const std::int64_t sincePlay = clock_.nowMs() - record_.playedAtMs;
+        for (const std::string& name : record_.activated) {
+            if (Remaining() <= 0) break;
+            const platform::ProcessId pid = players_.NameOwner(name, CallTimeout());
+            if (pid == 0) continue;
+            // Started for Play, not one the viewer had running: its other
+            // windows are not ours. The clocks tick in 10 ms steps.
+            const auto age = shell_.ProcessAgeMs(pid);
+            if (age && *age <= sincePlay + 20) activatedPids_.push_back(pid);
+        }
+    }
+    std::vector<platform::ProcessId> pids = record_.started;
+    pids.insert(pids.end(), activatedPids_.begin(), activatedPids_.end());
+    return pids;
+}
+
+bool FullScreenHandOff::Ours(platform::ProcessId pid) {
+    if (pid == 0 || pid == ownPid_) return false;
+    const auto pids = OurProcesses();
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
 FullScreenHandOff::Look FullScreenHandOff::AskPlayers(bool& anyPlayer, platform::ProcessId& mprisPid) {
     if (Remaining() <= 0 || !players_.Available()) return Look::Waiting;
     const std::vector<std::string> names = players_.PlayerNames(CallTimeout());
@@ -132,7 +161,10 @@ FullScreenHandOff::Look FullScreenHandOff::AskPlayers(bool& anyPlayer, platform:
     for (const std::string& name : names) {
         if (Remaining() <= 0) break;
         const auto state = players_.Query(name, CallTimeout());
-        if (!state || !SameMovie(state->url, record_.moviePath)) continue;
+        // Ours by what it plays, or by its process when it names no other
+        // file (some players leave the address of what they play empty).
+        if (!state) continue;
+        if (!SameMovie(state->url, record_.moviePath) && (LocalPath(state->url) || !Ours(state->pid))) continue;
         matched_ = true;
         mprisPid = state->pid;
         if (state->fullscreen) return Look::PlayerConfirmed;
@@ -145,8 +177,38 @@ FullScreenHandOff::Look FullScreenHandOff::AskPlayers(bool& anyPlayer, platform:
     return Look::Waiting;
 }
 
+FullScreenHandOff::Look FullScreenHandOff::AskCompositor() {
+    if (Remaining() <= 0) return Look::Waiting;
+    std::vector<platform::ProcessId> pids;
+    for (const platform::ProcessId pid : OurProcesses())
+        if (pid != ownPid_) pids.push_back(pid);
+    if (pids.empty()) return Look::Waiting;
+    // Asked once: a compositor that offers its interface keeps it.
+    if (!compositorAvailable_) compositorAvailable_ = compositor_.Available(CallTimeout());
+    if (!*compositorAvailable_ || Remaining() <= 0) return Look::Waiting;
+    const auto found = compositor_.RequestFullScreen(pids, CallTimeout());
+    if (!found || found->empty()) return Look::Waiting;
+    matched_ = true;
+    // The player takes a moment to agree to the compositor's new state.
+    const std::int64_t until = std::min(clock_.nowMs() + limits_.confirmMs, deadline_);
+    for (;;) {
+        for (const std::string& w : *found) {
+            if (Remaining() <= 0) return Look::Waiting;
+            const auto full = compositor_.IsFullScreen(w, CallTimeout());
+            if (full && *full) {
+                confirmedNative_ = w;
+                return Look::WindowConfirmed;
+            }
+        }
+        const std::int64_t left = until - clock_.nowMs();
+        if (left <= 0) return Look::Waiting;
+        clock_.sleepMs(int(std::min<std::int64_t>(limits_.confirmStepMs * 4, left)));
+    }
+}
+
 FullScreenHandOff::Look FullScreenHandOff::AskWindowManager(platform::ProcessId mprisPid) {
-    const auto ranked = RankCandidates(windows_.ClientWindows(), {ownPid_, mprisPid, &record_});
+    RankingInput input{ownPid_, mprisPid, &record_, activatedPids_};
+    const auto ranked = RankCandidates(windows_.ClientWindows(), input);
     if (ranked.empty()) return Look::Waiting;
     matched_ = true;
     const platform::WindowId w = ranked.front();
@@ -170,11 +232,21 @@ FullScreenHandOff::Look FullScreenHandOff::LookOnce() {
     bool anyPlayer = false;
     platform::ProcessId mprisPid = 0;
     if (AskPlayers(anyPlayer, mprisPid) == Look::PlayerConfirmed) return Look::PlayerConfirmed;
+    if (AskCompositor() == Look::WindowConfirmed) return Look::WindowConfirmed;
     // Asked each time: a window manager may have gone or come since start-up.
     const bool windowManager = Remaining() > 0 && windows_.WindowManagerRunning();
     if (windowManager && AskWindowManager(mprisPid) == Look::WindowConfirmed) return Look::WindowConfirmed;
-    if (!matched_ && (!(windowManager || anyPlayer) || !StartedMayStillShow())) return Look::Nothing;
+    const bool compositor = compositorAvailable_.value_or(false);
+    if (!matched_ && (!(windowManager || anyPlayer || compositor) || !StartedMayStillShow())) return Look::Nothing;
     return Look::Waiting;
+}
+
+bool FullScreenHandOff::StillFullScreen() {
+    if (!confirmedNative_.empty()) {
+        const auto full = compositor_.IsFullScreen(confirmedNative_, std::max(1, CallTimeout()));
+        return full && *full;
+    }
+    return windows_.IsFullScreen(confirmedWindow_);
 }
 
 FullScreenResult FullScreenHandOff::Run() {
@@ -199,8 +271,9 @@ FullScreenResult FullScreenHandOff::Run() {
             // A player may undo an early request: look once more a moment later.
             if (now + limits_.recheckMs > deadline_) return result;
             clock_.sleepMs(limits_.recheckMs);
-            if (windows_.IsFullScreen(confirmedWindow_)) return result;
+            if (StillFullScreen()) return result;
             confirmedWindow_ = 0;
+            confirmedNative_.clear();
             result.outcome = FullScreenOutcome::OutOfTime;
             if (Remaining() <= 0) return result;
             continue;  // undone: ask again, within the bound

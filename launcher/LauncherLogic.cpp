@@ -68,20 +68,33 @@ void NoteStarted(platform::IShell& shell, PlayRecord* record) {
         record->started.push_back(pid);
     else
         record->startedUnknown = true;
+    if (std::string name = shell.LastActivatedName(); !name.empty()) record->activated.push_back(std::move(name));
+}
+
+platform::OpenOptions OpenOptionsFor(const PlayOptions& options, const char* failureText) {
+    platform::OpenOptions open;
+    open.start = options.start;
+    if (options.onLateFailure)
+        open.onLateFailure = [report = options.onLateFailure, failureText](int) { report(Tr(failureText)); };
+    return open;
 }
 }  // namespace
 
-std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record) {
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record,
+                                 const PlayOptions& options) {
     if (record && record->moviePath.empty() && platform::FileExists(d.VideoFile)) {
         std::error_code ec;
         const auto absolute = std::filesystem::absolute(platform::ResolvePath(d.VideoFile), ec);
         if (!ec) record->moviePath = absolute.string();
     }
     if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document))) return Tr(kVideoMissingText);
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document,
+                                                OpenOptionsFor(options, kVideoMissingText))))
+            return Tr(kVideoMissingText);
         NoteStarted(shell, record);
     } else if (d.PlayerKind == 3) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program)))
+        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program,
+                                                OpenOptionsFor(options, kPlayerMissingText))))
             return Tr(kPlayerMissingText);
         NoteStarted(shell, record);
     }

@@ -9,6 +9,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Dialogs.h"
 
@@ -61,6 +66,42 @@ int AddApplicationFonts(const QString& folder, const QStringList& nameFilters) {
     const QDir dir(folder);
     for (const QString& name : dir.entryList(nameFilters, QDir::Files, QDir::Name))
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++added;
+    return added;
+}
+
+int AddApplicationFontFiles(const std::string& folder, const std::vector<std::string>& patterns) {
+    QFontDatabase::families();
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            for (const std::string& p : patterns)
+                if (::fnmatch(p.c_str(), e->d_name, 0) == 0) {
+                    names.emplace_back(e->d_name);
+                    break;
+                }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    int added = 0;
+    for (const std::string& name : names) {
+        const int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        QByteArray data;
+        // Font files are small; anything else named like one is not read.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (64 << 20)) {
+            data.resize(qsizetype(st.st_size));
+            qsizetype done = 0;
+            while (done < data.size()) {
+                const ssize_t n = ::read(fd, data.data() + done, std::size_t(data.size() - done));
+                if (n <= 0) break;
+                done += n;
+            }
+            data.truncate(done);
+        }
+        ::close(fd);
+        if (!data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0) ++added;
+    }
     return added;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/MediaPlayers.h"
 
+#include "SessionBus.h"
+
 #include <sys/stat.h>
 
 #include <QDBusArgument>
@@ -22,19 +24,6 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kConnectionName = QStringLiteral("rvt-media-players");
 
-// The session bus we may use, or empty. An "autolaunch:" address would start
-// a bus of its own, which is not ours to do.
-QString SessionBusAddress() {
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty()) return address.startsWith(QLatin1String("autolaunch:")) ? QString() : address;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return {};
-    const QByteArray socket = runtime + "/bus";
-    struct stat st {};
-    if (::stat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-    return QStringLiteral("unix:path=") + QString::fromLocal8Bit(socket);
-}
-
 // An a{sv} as it arrives, either bare or inside a variant.
 QVariantMap ToMap(const QVariant& v) {
     QVariant inner = v;
@@ -50,6 +39,18 @@ QVariant Unwrap(const QVariant& v) {
 }
 
 }  // namespace
+
+// An "autolaunch:" address would start a bus of its own, which is not ours to do.
+QString SessionBusAddress() {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) return address.startsWith(QLatin1String("autolaunch:")) ? QString() : address;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return {};
+    const QByteArray socket = runtime + "/bus";
+    struct stat st {};
+    if (::stat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+    return QStringLiteral("unix:path=") + QString::fromLocal8Bit(socket);
+}
 
 struct MprisPlayers::Impl {
     bool tried = false;
@@ -122,11 +123,16 @@ std::optional<MediaPlayerState> MprisPlayers::Query(const std::string& busName, 
     if (!metadata) return std::nullopt;
     state.url = Unwrap(ToMap(*metadata).value(QStringLiteral("xesam:url"))).toString().toStdString();
 
+    state.pid = NameOwner(busName, timeoutMs);
+    return state;
+}
+
+ProcessId MprisPlayers::NameOwner(const std::string& busName, int timeoutMs) {
+    if (busName.empty()) return 0;
     const auto pid = d_->Call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
-                              {service}, timeoutMs);
-    if (pid && !pid->isEmpty()) state.pid = ProcessId(pid->at(0).toUInt());
-    return state;
+                              {QString::fromStdString(busName)}, timeoutMs);
+    return pid && !pid->isEmpty() ? ProcessId(pid->at(0).toUInt()) : 0;
 }
 
 bool MprisPlayers::SetFullscreen(const std::string& busName, bool on, int timeoutMs) {

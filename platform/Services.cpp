@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/CompositorWindows.h"
 #include "platform/Dialogs.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
@@ -42,6 +43,11 @@ IMediaPlayers& Services::Players() const {
     return *players;
 }
 
+ICompositorWindows& Services::Compositor() const {
+    if (!compositor) Missing("compositor windows");
+    return *compositor;
+}
+
 Services& Platform() {
     static Services services;
     return services;
@@ -52,7 +58,8 @@ void UseRealServices() {
     static RealShell shell;
     static X11DesktopWindows windows;
     static MprisPlayers players;
-    Platform() = Services{&dialogs, &shell, &windows, &players};
+    static KWinWindows compositor;
+    Platform() = Services{&dialogs, &shell, &windows, &players, &compositor};
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(); }

@@ -75,7 +75,7 @@ struct X11DesktopWindows::Impl {
     Atom netClientList = 0, netWmName = 0, utf8String = 0, netActiveWindow = 0;
     Atom netSupported = 0, netSupportingWmCheck = 0;
     Atom netWmPid = 0, netWmState = 0, netWmStateFullscreen = 0, netWmStateModal = 0;
-    Atom netWmWindowType = 0, netWmWindowTypeNormal = 0;
+    Atom netWmWindowType = 0, netWmWindowTypeNormal = 0, wmState = 0;
     std::set<Atom> standardTypes;  // every window type the conventions name
     std::set<KeyCode> pressed;     // keys we pressed and have not released
 
@@ -103,6 +103,7 @@ struct X11DesktopWindows::Impl {
         netWmStateModal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
         netWmWindowType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
         netWmWindowTypeNormal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+        wmState = XInternAtom(dpy, "WM_STATE", False);
         for (const char* type : {"DESKTOP", "DOCK", "TOOLBAR", "MENU", "UTILITY", "SPLASH", "DIALOG", "DROPDOWN_MENU",
                                  "POPUP_MENU", "TOOLTIP", "NOTIFICATION", "COMBO", "DND", "NORMAL"})
             standardTypes.insert(XInternAtom(dpy, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str(), False));
@@ -287,6 +288,38 @@ struct X11DesktopWindows::Impl {
         return monitors;
     }
 
+    // A window manager that keeps no client list (some XWayland window
+    // managers): the managed windows are those it gave a WM_STATE, found
+    // among the root's children and their children, bottom first.
+    std::vector<Window> ManagedFromTree() {
+        std::vector<Window> found;
+        const auto children = [&](Window parent) {
+            Window root = 0, par = 0, *kids = nullptr;
+            unsigned int n = 0;
+            ScopedErrorTrap trap(dpy);
+            const Status ok = XQueryTree(dpy, parent, &root, &par, &kids, &n);
+            std::vector<Window> list;
+            if (!trap.Failed() && ok && kids) list.assign(kids, kids + n);
+            if (kids) XFree(kids);
+            return list;
+        };
+        const auto managed = [&](Window w) {
+            std::vector<unsigned char> b;
+            std::vector<unsigned long> state;
+            // WM_STATE's first item: 1 normal, 3 iconic.
+            return GetProperty(w, wmState, wmState, b, state) && !state.empty() && state[0] != 0;
+        };
+        for (const Window top : children(DefaultRootWindow(dpy))) {
+            if (managed(top)) {
+                found.push_back(top);
+                continue;
+            }
+            for (const Window inner : children(top))
+                if (managed(inner)) found.push_back(inner);
+        }
+        return found;
+    }
+
     bool FocusIsIn(Window w) {
         Window focus = 0;
         int revert = 0;
@@ -321,7 +354,8 @@ std::vector<ClientWindow> X11DesktopWindows::ClientWindows() {
     if (!dpy || !d_->WindowManagerRunning()) return windows;
     std::vector<unsigned char> b;
     std::vector<unsigned long> clients;
-    if (!d_->GetProperty(DefaultRootWindow(dpy), d_->netClientList, XA_WINDOW, b, clients)) return windows;
+    if (!d_->GetProperty(DefaultRootWindow(dpy), d_->netClientList, XA_WINDOW, b, clients))
+        for (const Window w : d_->ManagedFromTree()) clients.push_back(w);
     for (unsigned long id : clients) {
         ClientWindow c;
         c.id = WindowId(id);

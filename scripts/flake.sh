@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# flake.sh [RUNS] [BUILD_DIR]: runs the screen tests (ctest label x11) RUNS
-# times in a row (default 20) while a build of the whole tree from scratch, in
-# a folder of its own and on every core, keeps the machine busy; then prints
-# how many runs each test passed. Logs of failing runs stay in
-# BUILD_DIR/flake/.
+# flake.sh [RUNS] [BUILD_DIR] [REGEX]: runs the screen tests (ctest label x11)
+# RUNS times in a row (default 20) while a build of the whole tree from
+# scratch, in a folder of its own and on every core, keeps the machine busy;
+# then prints how many runs each test passed. REGEX picks some of them by
+# name. Logs of failing runs stay in BUILD_DIR/flake/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
 build=${2:-build}
+pick=()
+[ -n "${3:-}" ] && pick=(-R "$3")
 load=$build-flake-load
 logs=$build/flake
 jobs=$(nproc)
@@ -27,7 +29,7 @@ mkdir -p "$logs"
 declare -A passed seen
 for run in $(seq "$runs"); do
   start=$SECONDS
-  ctest --test-dir "$build" -L x11 --output-on-failure >"$logs/run-$run.log" 2>&1
+  ctest --test-dir "$build" -L x11 "${pick[@]}" --output-on-failure >"$logs/run-$run.log" 2>&1
   failures=0
   while read -r name result; do
     seen[$name]=1

@@ -14,9 +14,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
   dbus mpv mpv-mpris
+  mutter kwin-wayland xwayland qtwayland5 totem celluloid haruna
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl dbus-bin
   dbus-daemon at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation fonts-comic-neue
-  patchelf xorriso debootstrap
+  patchelf xorriso debootstrap strace
+  libzstd-dev icu-devtools libicu-dev libxcb1-dev libxau-dev libxdmcp-dev
+  qt6-wayland weston fuseiso
   libglib2.0-bin appstream help2man gzip dpkg-dev file lintian
 )
 
@@ -52,5 +56,6 @@ fi
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 # -q: one line per step and package, no redrawn progress bars (logs stay readable).
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Other installs may hold dpkg's lock for a while: wait for it.
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

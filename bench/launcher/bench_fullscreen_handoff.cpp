@@ -3,8 +3,9 @@
 // confirmed, with mpv already up, under a private Xvfb with openbox and a
 // private session bus. Once with mpv's media player interface on the bus,
 // once without it (only the window manager can help). Between runs mpv is
-// put back into a window through its own IPC socket. Medians are reported
-// against the 100 ms goal.
+// put back into a window through its own IPC socket; a player that does not
+// go back is replaced by a fresh one and the run repeated. Medians are
+// reported against the 100 ms goal.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "launcher/FullScreenHandOff.h"
+#include "platform/CompositorWindows.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
@@ -84,6 +88,7 @@ void BM_FullScreenHandOff(benchmark::State& state) {
     rvt::platform::X11DesktopWindows windows;
     rvt::platform::MprisPlayers players;
     rvt::platform::RealShell shell;
+    rvt::platform::KWinWindows compositor;
     if (!windows.Available() || !windows.WindowManagerRunning()) {
         state.SkipWithError("no X display with a window manager");
         return;
@@ -95,42 +100,62 @@ void BM_FullScreenHandOff(benchmark::State& state) {
     record.moviePath = QDir(movie).canonicalPath().toStdString();
     rvt::launcher::SnapshotWindows(windows, record);
 
+    // A player of our own; started afresh whenever it cannot be put back
+    // into a window, so that no series is lost to one stubborn reset.
     QProcess mpv;
-    mpv.setProcessEnvironment(g_env);
-    QStringList args = {"--player-operation-mode=pseudo-gui", "--input-ipc-server=" + socket};
-    if (!mpris) args << "--load-scripts=no";
-    args << "--" << QUrl::fromLocalFile(movie).toString();
-    mpv.start(QStringLiteral(RVT_MPV), args);
-    if (!mpv.waitForStarted(10000)) {
-        state.SkipWithError("mpv did not start");
-        return;
-    }
-    record.started = {rvt::platform::ProcessId(mpv.processId())};
     rvt::platform::WindowId player = 0;
-    WaitUntil(
-        [&] {
-            for (const auto& w : windows.ClientWindows())
-                if (w.pid == record.started[0]) player = w.id;
-            return player != 0;
-        },
-        15000);
-    if (mpris) WaitUntil([&] { return !players.PlayerNames(500).empty(); }, 15000);
-    if (!player) {
+    const auto startPlayer = [&]() -> bool {
+        Stop(mpv);
+        QFile::remove(socket);
+        mpv.setProcessEnvironment(g_env);
+        QStringList args = {"--player-operation-mode=pseudo-gui", "--input-ipc-server=" + socket};
+        if (!mpris) args << "--load-scripts=no";
+        args << "--" << QUrl::fromLocalFile(movie).toString();
+        mpv.start(QStringLiteral(RVT_MPV), args);
+        if (!mpv.waitForStarted(10000)) return false;
+        record.started = {rvt::platform::ProcessId(mpv.processId())};
+        player = 0;
+        WaitUntil(
+            [&] {
+                for (const auto& w : windows.ClientWindows())
+                    if (w.pid == record.started[0]) player = w.id;
+                return player != 0;
+            },
+            15000);
+        if (mpris)
+            WaitUntil(
+                [&] {
+                    for (const auto& name : players.PlayerNames(500))
+                        if (players.NameOwner(name, 500) == record.started[0]) return true;
+                    return false;
+                },
+                15000);
+        return player != 0;
+    };
+    if (!startPlayer()) {
         Stop(mpv);
         state.SkipWithError("mpv's window never came");
         return;
     }
+    int restarts = 0;
 
     std::vector<double> confirmed, total, onScreen;
     for (auto _ : state) {
         for (int i = 0; i < runs + 1; ++i) {
             MpvCommand(socket, R"({"command": ["set_property", "fullscreen", false]})");
-            if (!WaitUntil([&] { return !windows.IsFullScreen(player); }, 5000)) continue;
+            if (!WaitUntil([&] { return !windows.IsFullScreen(player); }, 5000)) {
+                // Back into a window it would not go: a fresh player, and the
+                // run again (a fresh player also needs its warm-up look).
+                if (++restarts > 5 || !startPlayer()) break;
+                i = i == 0 ? -1 : i - 1;
+                continue;
+            }
             QThread::msleep(200);  // let the window settle before the next request
             QElapsedTimer t;
             t.start();
             const auto result =
-                rvt::launcher::FullScreenHandOff(players, windows, shell, record, QCoreApplication::applicationPid())
+                rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record,
+                                                 QCoreApplication::applicationPid())
                     .Run();
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             // The player's own request reaches the window manager a moment later.
@@ -153,10 +178,12 @@ void BM_FullScreenHandOff(benchmark::State& state) {
     state.counters["confirmed_median_ms"] = c;
     state.counters["handoff_total_median_ms"] = tot;
     state.counters["ratio_to_goal"] = c / 100.0;
+    state.counters["player_restarts"] = restarts;
     std::printf("full screen %s: timer to confirmed median %.0f ms (%.2f of the 100 ms goal, max %.0f ms); "
-                "the step took %.0f ms in all, the window showed full screen after %.0f ms (medians)\n",
+                "the step took %.0f ms in all, the window showed full screen after %.0f ms (medians); "
+                "%d fresh players after a failed reset\n",
                 mpris ? "through the session bus" : "through the window manager", c, c / 100.0,
-                *std::max_element(confirmed.begin(), confirmed.end()), tot, Median(onScreen));
+                *std::max_element(confirmed.begin(), confirmed.end()), tot, Median(onScreen), restarts);
 }
 BENCHMARK(BM_FullScreenHandOff)
     ->ArgNames({"mpris", "runs"})
@@ -176,9 +203,15 @@ QString StartAndReadLine(QProcess& p, const QString& program, const QStringList&
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir work;
+    // Home, configuration, data, cache, state, runtime and temporary folders
+    // of its own, beside the program in the build tree: nothing reaches the
+    // user's home or /tmp.
+    const QString base = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/bench-scratch");
+    QDir().mkpath(base);
+    QTemporaryDir work(base + QStringLiteral("/fullscreen-XXXXXX"));
     g_work = &work;
-    for (const char* dir : {"home", "config/mpv", "runtime"}) QDir().mkpath(work.filePath(QString::fromLatin1(dir)));
+    for (const char* dir : {"home", "config/mpv", "data", "cache", "state", "runtime", "tmp"})
+        QDir().mkpath(work.filePath(QString::fromLatin1(dir)));
     QFile conf(work.filePath(QStringLiteral("config/mpv/mpv.conf")));
     conf.open(QIODevice::WriteOnly);
     conf.write("vo=x11\nao=null\nkeep-open=yes\n");
@@ -188,8 +221,13 @@ int main(int argc, char** argv) {
     g_env = QProcessEnvironment::systemEnvironment();
     g_env.insert("HOME", work.filePath("home"));
     g_env.insert("XDG_CONFIG_HOME", work.filePath("config"));
+    g_env.insert("XDG_DATA_HOME", work.filePath("data"));
+    g_env.insert("XDG_CACHE_HOME", work.filePath("cache"));
+    g_env.insert("XDG_STATE_HOME", work.filePath("state"));
     g_env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
+    g_env.insert("TMPDIR", work.filePath("tmp"));
     g_env.remove("DBUS_SESSION_BUS_ADDRESS");
+    g_env.remove("WAYLAND_DISPLAY");
 
     QProcess xvfb, bus, wm;
     const QString display =

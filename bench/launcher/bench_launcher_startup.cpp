@@ -3,6 +3,7 @@
 // against a minimal Qt program showing an empty window of the same size.
 // The runs alternate between the two programs; medians are reported.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +45,17 @@ double CpuMs(qint64 pid) {
 
 struct Sample {
     double wallMs = -1;  // until mapped and painted; negative when it never was
-    double cpuMs = 0;    // CPU used by then
+    double cpuMs = 0;    // CPU its main thread used by then
+    double allCpuMs = 0; // CPU of all its threads, until it was ended right after
 };
+
+// CPU used by the children this process has waited for, in milliseconds.
+double ChildrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // Time until a window titled `p.title` shows the background colour at (3, 3).
 Sample TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Program& p) {
@@ -57,6 +68,7 @@ Sample TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
     proc.setWorkingDirectory(p.workingDir);
     proc.setStandardOutputFile(QProcess::nullDevice());
     proc.setStandardErrorFile(QProcess::nullDevice());
+    const double childrenBefore = ChildrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     proc.start(p.path, p.arguments);
@@ -80,6 +92,7 @@ Sample TimeToPaintedWindow(rvt::platform::X11DesktopWindows& windows, const Prog
         proc.kill();
         proc.waitForFinished(5000);
     }
+    sample.allCpuMs = ChildrenCpuMs() - childrenBefore;
     return sample;
 }
 
@@ -95,16 +108,22 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
         return;
     }
     const Program baseline{QStringLiteral(RVT_EMPTY_WINDOW), QStringLiteral("RVT empty window"), QDir::tempPath()};
-    const Program launcher{QStringLiteral(RVT_LAUNCHER), QStringLiteral("Kelpa launching system V1.1"),
-                           QStringLiteral(RVT_SAMPLE_DISC_DIR)};
-    // Not the goal's baseline: the same window with one line of text, to
-    // show how much of the difference the first text drawn accounts for.
+    // $RVT_LAUNCHER_PATH measures another launcher instead, a disc's say.
+    const Program launcher{qEnvironmentVariable("RVT_LAUNCHER_PATH", QStringLiteral(RVT_LAUNCHER)),
+                           QStringLiteral("Kelpa launching system V1.1"), QStringLiteral(RVT_SAMPLE_DISC_DIR)};
+    // The text baseline of the CPU goal: the same window with one line of
+    // text in the title's font.
     const Program labelled{QStringLiteral(RVT_EMPTY_WINDOW),
                            QStringLiteral("RVT empty window"),
                            QDir::tempPath(),
                            {QStringLiteral("--label")}};
+    // Another build's launcher, when $RVT_REFERENCE_LAUNCHER names one (an
+    // earlier commit's, say): measured in the same runs, for a ratio.
+    const QString referencePath = qEnvironmentVariable("RVT_REFERENCE_LAUNCHER");
+    const Program reference{referencePath, launcher.title, launcher.workingDir};
+    std::vector<double> referenceCpu, referenceAll;
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> base, ours, baseCpu, oursCpu, label;
+    std::vector<double> base, ours, baseCpu, oursCpu, label, labelCpu, oursAll, labelAll;
     // One warm-up of each: libraries and fonts into the page cache.
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
@@ -119,6 +138,14 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
             ours.push_back(o.wallMs);
             oursCpu.push_back(o.cpuMs);
             label.push_back(l.wallMs);
+            labelCpu.push_back(l.cpuMs);
+            oursAll.push_back(o.allCpuMs);
+            labelAll.push_back(l.allCpuMs);
+            if (!referencePath.isEmpty()) {
+                const Sample r = TimeToPaintedWindow(windows, reference);
+                referenceCpu.push_back(r.cpuMs);
+                referenceAll.push_back(r.allCpuMs);
+            }
         }
     }
     if (std::count(base.begin(), base.end(), -1.0) || std::count(ours.begin(), ours.end(), -1.0) ||
@@ -138,11 +165,25 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
                 o / b);
     std::printf("          CPU used until painted: empty window %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", bc, oc,
                 bc > 0 ? oc / bc : 0.0);
-    const double l = Median(label);
+    const double l = Median(label), lc = Median(labelCpu);
     state.counters["label_window_median_ms"] = l;
-    std::printf("          for reference, the empty window with one line of title text: median %.1f ms;\n"
-                "          RVTLauncher is %.2f times that\n",
-                l, o / l);
+    state.counters["label_window_cpu_ms"] = lc;
+    state.counters["cpu_ratio_to_label"] = lc > 0 ? oc / lc : 0.0;
+    std::printf("          the text baseline (the empty window with one line of title text): median %.1f ms,\n"
+                "          CPU %.1f ms; RVTLauncher is %.2f times its time and %.2f times its CPU (goal <= 1.10)\n",
+                l, lc, o / l, lc > 0 ? oc / lc : 0.0);
+    // All threads, until ended right after the paint (what runs just after
+    // it, deferred on purpose, counts here too).
+    const double oa = Median(oursAll), la = Median(labelAll);
+    std::printf("          CPU of all threads until ended: text baseline %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", la,
+                oa, la > 0 ? oa / la : 0.0);
+    if (!referenceCpu.empty()) {
+        const double rc = Median(referenceCpu), ra = Median(referenceAll);
+        std::printf("          the reference launcher (%s): CPU %.1f ms (%.2f times the text baseline's), all\n"
+                    "          threads %.1f ms (%.2f times); RVTLauncher uses %.2f and %.2f times its figures\n",
+                    qPrintable(referencePath), rc, lc > 0 ? rc / lc : 0.0, ra, la > 0 ? ra / la : 0.0,
+                    rc > 0 ? oc / rc : 0.0, ra > 0 ? oa / ra : 0.0);
+    }
 }
 BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
 

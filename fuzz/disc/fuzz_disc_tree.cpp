@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(root);
     std::ofstream(root / "rvt.ini") << "Fuzzed\r\n";
     std::ofstream(work / "outside") << "secret";
-    fs::create_directories(runtime / ".rvt/lib");
-    for (const char* f : {"RVTLauncher", "autorun.sh", ".rvt/lib/libRVTLauncher.so"}) std::ofstream(runtime / f) << f;
+    fs::create_directories(runtime / ".rvt");
+    for (const char* f : {"RVTLauncher", "autorun.sh", ".rvt/start.pack"}) std::ofstream(runtime / f) << f;
 
     Input in(data, size);
     std::vector<std::string> made;  // relative paths, folders and files

@@ -1,16 +1,22 @@
 /* The RVTLauncher entry at a disc's root. It finds the runtime folder beside
- * itself, loads the fallback libraries the host lacks, then loads the
- * launcher from the runtime and runs it.
+ * itself, unpacks the libraries every start needs from the start pack into
+ * memory and loads them, taking the fallback libraries from the host where
+ * it has them, then runs the launcher.
  *
- * Written in C and linked against the C library alone, so that it starts on
- * any Linux machine: directly, or through the host's dynamic loader when the
- * disc gives no execute permission (autorun.sh does that). It sets no
- * environment variable: everything the launcher needs is found through the
- * runtime's own paths, so the programs the launcher starts never inherit
- * any of it. */
+ * Written in C and linked against the C library alone, so that it starts
+ * on any Linux machine, and small, so that the drive reads it at once
+ * (zstd comes from the host, or from the disc's fallback libraries like
+ * the rest of that set): directly, or through
+ * the host's dynamic loader when the disc gives no execute permission
+ * (autorun.sh does that). It sets no environment variable: everything the
+ * launcher needs is found through the runtime's own paths, so the programs
+ * the launcher starts never inherit any of it. Paths are bytes throughout:
+ * the disc's folder may have any name. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <gnu/libc-version.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -19,18 +25,27 @@
 #include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zstd.h> /* for the types; the library is loaded below */
 
-#include "FallbackGroups.h"
+#include "Pack.h"
 
 #define RUNTIME_FOLDER ".rvt"
-/* The files every start reads, in the order a disc image holds them. */
+#define START_PACK "start.pack"
+/* The files a start reads after the pack, in the order a disc image holds them. */
 #define START_FILES "start-files"
-#define LAUNCHER_LIBRARY "lib/libRVTLauncher.so"
+/* The fallback group of the zstd library. */
+#define ZSTD_LIBRARY "libzstd.so.1"
+#define MESSAGE_PROGRAM "rvt-message"
+#define LAUNCHER_LIBRARY "libRVTLauncher.so"
 #define LAUNCHER_ENTRY "rvt_launcher_main"
 /* Given as the first argument when the start is repeated with every
  * fallback library from the disc; never passed on to the launcher. */
 #define ALL_FALLBACK_OPTION "--rvt-disc-fallback"
+/* The exit status when the system is too old for the runtime and nothing
+ * could say so on the screen. */
+#define EXIT_TOO_OLD_UNSAID 3
 
 typedef int (*LauncherEntry)(int argc, char** argv, const char* runtimeDir);
 
@@ -63,47 +78,148 @@ static int FindSelf(const char* argv0) {
     return argv0 && strchr(argv0, '/') && realpath(argv0, g_self);
 }
 
-/* True when every page of the open file is in the page cache already. */
-static int Cached(int fd, off_t size) {
-    if (size <= 0) return 1;
-    void* map = mmap(NULL, (size_t)size, PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) return 0;
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t pages = ((size_t)size + (size_t)page - 1) / (size_t)page;
-    unsigned char* resident = malloc(pages);
-    int all = resident && mincore(map, (size_t)size, resident) == 0;
-    for (size_t i = 0; all && i < pages; ++i) all = resident[i] & 1;
-    free(resident);
-    munmap(map, (size_t)size);
-    return all;
+static int RuntimePath(const char* name, char* path, size_t size) {
+    const int n = snprintf(path, size, "%s/%s", g_runtime, name);
+    return n > 0 && (size_t)n < size;
 }
 
-/* Reads the files every start needs, whole and in the order the disc holds
- * them, before anything is loaded: loaded page by page, as the loader would
- * do, they would cost a slow drive a seek for nearly every page. Files that
- * are cached already are skipped. */
-static void ReadStartFilesAhead(void) {
+/* ---- a system too old for the runtime ---- */
+
+/* Runs the message program; when the disc gives it no execute permission,
+ * from a copy in memory. True when it showed its window. */
+static int ShowTooOldMessage(void) {
     char path[PATH_MAX];
-    if (snprintf(path, sizeof path, "%s/" START_FILES, g_runtime) >= (int)sizeof path) return;
+    if (!RuntimePath(MESSAGE_PROGRAM, path, sizeof path)) return 0;
+    const pid_t child = fork();
+    if (child < 0) return 0;
+    if (child == 0) {
+        char* args[] = {path, NULL};
+        execv(path, args);
+        const int in = open(path, O_RDONLY | O_CLOEXEC);
+        const int copy = memfd_create(MESSAGE_PROGRAM, MFD_CLOEXEC);
+        if (in >= 0 && copy >= 0) {
+            char buffer[65536];
+            ssize_t n;
+            while ((n = read(in, buffer, sizeof buffer)) > 0)
+                if (write(copy, buffer, (size_t)n) != n) _exit(127);
+            fexecve(copy, args, environ);
+        }
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/* Says so: with the disc's message program, or else with the host's own
+ * message tools, which autorun.sh knows. */
+static int TooOld(const char* why) {
+    fprintf(stderr, "RVTLauncher: this system is too old for the disc's runtime: %s\n", why);
+    if (ShowTooOldMessage()) return 1;
+    char autorun[PATH_MAX];
+    const int n = snprintf(autorun, sizeof autorun, "%.*s/autorun.sh", (int)(strrchr(g_runtime, '/') - g_runtime),
+                           g_runtime);
+    if (n > 0 && (size_t)n < sizeof autorun && access(autorun, R_OK) == 0)
+        execl("/bin/sh", "sh", autorun, "--too-old", (char*)NULL);
+    return EXIT_TOO_OLD_UNSAID;
+}
+
+/* What the loader says when a library needs a newer C or C++ library. */
+static int IsTooOldError(const char* error) {
+    return error && strstr(error, "version `") &&
+           (strstr(error, "`GLIBC_") || strstr(error, "`GLIBCXX_") || strstr(error, "`CXXABI_"));
+}
+
+/* "2.36" against "2.35". */
+static int VersionBelow(const char* have, const char* need) {
+    unsigned a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+    if (sscanf(have, "%u.%u", &a1, &a2) < 1 || sscanf(need, "%u.%u", &b1, &b2) < 1) return 0;
+    return a1 < b1 || (a1 == b1 && a2 < b2);
+}
+
+/* ---- reading ahead ---- */
+
+/* The files a start reads besides the pack, in the order the image holds
+ * them: the runtime's (relative to it) and the disc's own (from its root,
+ * with a leading slash). */
+static int StartFile(const char* line, char* path, size_t size) {
+    if (line[0] != '/') return RuntimePath(line, path, size);
+    const int n = snprintf(path, size, "%.*s%s", (int)(strrchr(g_runtime, '/') - g_runtime), g_runtime, line);
+    return n > 0 && (size_t)n < size;
+}
+
+static int Depth(const char* path) {
+    int depth = 0;
+    for (; *path; ++path) depth += *path == '/';
+    return depth;
+}
+
+static int ByDepthThenName(const void* a, const void* b) {
+    const char* x = *(const char* const*)a;
+    const char* y = *(const char* const*)b;
+    const int dx = Depth(x), dy = Depth(y);
+    return dx != dy ? dx - dy : strcmp(x, y);
+}
+
+/* Looks up every file a start reads, and the folders on the way, before
+ * any file's data: on a disc the folders' records lie together at the
+ * image's start, level by level and sorted by name, so looked up in that
+ * order they are read in one pass instead of one trip back there for each
+ * folder. */
+static void LookUpStartFiles(void) {
+    char path[PATH_MAX];
+    if (!RuntimePath(START_FILES, path, sizeof path)) return;
     FILE* list = fopen(path, "re");
     if (!list) return;
-    const size_t chunk = 1 << 20;
-    char* buffer = malloc(chunk);
-    char name[PATH_MAX];
-    while (buffer && fgets(name, sizeof name, list)) {
-        name[strcspn(name, "\n")] = '\0';
-        if (!name[0] || snprintf(path, sizeof path, "%s/%s", g_runtime, name) >= (int)sizeof path) continue;
+    char* paths[256];
+    int count = 0;
+    const size_t rootLength = (size_t)(strrchr(g_runtime, '/') - g_runtime);
+    char line[PATH_MAX];
+    while (fgets(line, sizeof line, list)) {
+        line[strcspn(line, "\n")] = '\0';
+        if (!line[0] || !StartFile(line, path, sizeof path)) continue;
+        /* The file, then every folder between it and the disc's root. */
+        for (char* end = path + strlen(path); end && (size_t)(end - path) > rootLength; end = strrchr(path, '/')) {
+            *end = '\0';
+            int known = 0;
+            for (int i = 0; i < count && !known; ++i) known = strcmp(paths[i], path) == 0;
+            if (!known && count < (int)(sizeof paths / sizeof *paths)) paths[count++] = strdup(path);
+        }
+    }
+    fclose(list);
+    qsort(paths, (size_t)count, sizeof *paths, ByDepthThenName);
+    for (int i = 0; i < count; ++i) {
+        if (!paths[i]) continue;
+        const int fd = open(paths[i], O_PATH | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+        free(paths[i]);
+    }
+}
+
+/* Reads every file a start reads besides the pack, one after the other:
+ * they follow the pack on the disc, so the drive reads on from where the
+ * pack ends, and the launcher finds them in memory. */
+static void ReadStartFiles(void) {
+    char path[PATH_MAX];
+    if (!RuntimePath(START_FILES, path, sizeof path)) return;
+    FILE* list = fopen(path, "re");
+    if (!list) return;
+    static char buffer[65536];
+    char line[PATH_MAX];
+    while (fgets(line, sizeof line, list)) {
+        line[strcspn(line, "\n")] = '\0';
+        if (!line[0] || !StartFile(line, path, sizeof path)) continue;
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat st;
-        if (fstat(fd, &st) == 0 && !Cached(fd, st.st_size))
-            while (read(fd, buffer, chunk) > 0) {
-            }
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
         close(fd);
     }
-    free(buffer);
     fclose(list);
 }
+
+/* ---- fallback libraries ---- */
 
 /* The path of `soname` in the runtime's fallback folder, when it is there. */
 static int FallbackPath(const char* soname, char* path, size_t size) {
@@ -111,32 +227,26 @@ static int FallbackPath(const char* soname, char* path, size_t size) {
     return n > 0 && (size_t)n < size && access(path, R_OK) == 0;
 }
 
-/* Loads each fallback group from the host when the host has its first
- * library (and `hostAllowed`), otherwise from the disc. Returns 1 when some
- * group was taken from the host. */
-static int LoadFallbackGroups(int hostAllowed) {
-    int fromHost = 0;
-    for (const char* const* group = kFallbackGroups; *group; ++group) {
-        char names[1024];
-        char path[PATH_MAX];
-        snprintf(names, sizeof names, "%s", *group);
-        char* save = NULL;
-        const char* first = strtok_r(names, " ", &save);
-        /* A group the disc does not carry is one the launcher does not need. */
-        if (!first || !FallbackPath(first, path, sizeof path)) continue;
-        if (hostAllowed && dlopen(first, RTLD_LAZY | RTLD_LOCAL)) {
-            fromHost = 1;
-            continue;
-        }
-        dlerror();
-        for (const char* name = first; name; name = strtok_r(NULL, " ", &save)) {
-            /* Already loaded as another library's dependency: keep that copy. */
-            if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) continue;
-            if (FallbackPath(name, path, sizeof path) && !dlopen(path, RTLD_NOW | RTLD_LOCAL))
-                fprintf(stderr, "RVTLauncher: %s\n", dlerror());
-        }
+/* Loads a fallback group from the host when the host has its first library
+ * (and `hostAllowed`), otherwise from the disc. Returns 1 when it came from
+ * the host. */
+static int LoadFallbackGroup(const char* group, int hostAllowed) {
+    char names[1024];
+    char path[PATH_MAX];
+    snprintf(names, sizeof names, "%s", group);
+    char* save = NULL;
+    const char* first = strtok_r(names, " ", &save);
+    /* A group the disc does not carry is one the launcher does not need. */
+    if (!first || !FallbackPath(first, path, sizeof path)) return 0;
+    if (hostAllowed && dlopen(first, RTLD_LAZY | RTLD_LOCAL)) return 1;
+    dlerror();
+    for (const char* name = first; name; name = strtok_r(NULL, " ", &save)) {
+        /* Already loaded as another library's dependency: keep that copy. */
+        if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) continue;
+        if (FallbackPath(name, path, sizeof path) && !dlopen(path, RTLD_NOW | RTLD_LOCAL))
+            fprintf(stderr, "RVTLauncher: %s\n", dlerror());
     }
-    return fromHost;
+    return 0;
 }
 
 /* Starts this program again with every fallback library from the disc: a
@@ -162,6 +272,169 @@ static void RestartWithDiscLibraries(int argc, char** argv) {
     free(args);
 }
 
+/* ---- the pack ---- */
+
+/* zstd's decoder, from the library the zstd fallback group loaded. */
+static struct {
+    ZSTD_DCtx* (*createDCtx)(void);
+    size_t (*freeDCtx)(ZSTD_DCtx*);
+    size_t (*decompressDCtx)(ZSTD_DCtx*, void*, size_t, const void*, size_t);
+    unsigned (*isError)(size_t);
+    const char* (*getErrorName)(size_t);
+} Z;
+
+static int LoadZstd(int hostAllowed, int* fromHost) {
+    *fromHost |= LoadFallbackGroup(ZSTD_LIBRARY, hostAllowed);
+    void* z = dlopen(ZSTD_LIBRARY, RTLD_LAZY | RTLD_NOLOAD);
+    if (!z) return 0;
+    *(void**)&Z.createDCtx = dlsym(z, "ZSTD_createDCtx");
+    *(void**)&Z.freeDCtx = dlsym(z, "ZSTD_freeDCtx");
+    *(void**)&Z.decompressDCtx = dlsym(z, "ZSTD_decompressDCtx");
+    *(void**)&Z.isError = dlsym(z, "ZSTD_isError");
+    *(void**)&Z.getErrorName = dlsym(z, "ZSTD_getErrorName");
+    return Z.createDCtx && Z.freeDCtx && Z.decompressDCtx && Z.isError && Z.getErrorName;
+}
+
+/* Where unpacked libraries live: files in memory, loaded through /proc; or,
+ * where the system offers no such files, a private folder whose files go as
+ * soon as they are loaded. */
+static char g_spill[PATH_MAX];
+
+static int NewLibraryFile(const char* name, char* path, size_t size) {
+    int fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0) {
+        snprintf(path, size, "/proc/self/fd/%d", fd);
+        if (access(path, R_OK) == 0) return fd;
+        close(fd);
+    }
+    if (!g_spill[0]) {
+        const char* tmp = getenv("TMPDIR");
+        snprintf(g_spill, sizeof g_spill, "%s/rvt-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        if (!mkdtemp(g_spill)) {
+            g_spill[0] = '\0';
+            return -1;
+        }
+    }
+    snprintf(path, size, "%s/%s", g_spill, name);
+    return open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+}
+
+/* Unpacks one library into a new file; returns its descriptor, -1 on error. */
+static int Unpack(ZSTD_DCtx* z, const char* name, const void* frame, size_t csize, size_t size, char* path,
+                  size_t pathSize) {
+    const int fd = NewLibraryFile(name, path, pathSize);
+    if (fd < 0) return -1;
+    if (ftruncate(fd, (off_t)size) != 0) {
+        close(fd);
+        return -1;
+    }
+    void* map = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    const size_t got = Z.decompressDCtx(z, map, size, frame, csize);
+    munmap(map, size);
+    if (Z.isError(got) || got != size) {
+        fprintf(stderr, "RVTLauncher: %s in the start pack is damaged (%s)\n", name,
+                Z.isError(got) ? Z.getErrorName(got) : "wrong size");
+        close(fd);
+        errno = EIO;
+        return -1;
+    }
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+static int ReadFully(int fd, void* to, size_t size, off_t at) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, (char*)to + done, size - done, at + (off_t)done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        done += (size_t)n;
+    }
+    return 1;
+}
+
+enum { LOADED, FAILED, RETRY_FROM_DISC, TOO_OLD };
+
+/* Loads everything the pack lists, in its order. On success `launcher`
+ * holds the launcher library. `why` gets the loader's message on failure. */
+static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_t whySize) {
+    static char index[PACK_INDEX_MAX + 1];
+    const ssize_t got = pread(pack, index, PACK_INDEX_MAX, 0);
+    if (got <= 0) {
+        snprintf(why, whySize, "cannot read the start pack: %s", strerror(errno));
+        return FAILED;
+    }
+    index[got] = '\0';
+    char* end = strstr(index, "\nend\n");
+    if (strncmp(index, PACK_MAGIC "\n", sizeof PACK_MAGIC) != 0 || !end) {
+        snprintf(why, whySize, "the start pack is damaged or of another version");
+        return FAILED;
+    }
+    const off_t frames = (off_t)(end - index) + 5;
+    *end = '\0';
+
+    int fds[128];
+    int opened = 0, fromHost = 0, result = LOADED;
+    if (!LoadZstd(hostAllowed, &fromHost)) {
+        snprintf(why, whySize, "zstd's library (%s) cannot be loaded, from the system or the disc", ZSTD_LIBRARY);
+        return fromHost ? RETRY_FROM_DISC : FAILED;
+    }
+    ZSTD_DCtx* z = Z.createDCtx();
+    void* frame = NULL;
+    size_t frameCap = 0;
+    char* save = NULL;
+    for (char* line = strtok_r(index, "\n", &save); line && result == LOADED; line = strtok_r(NULL, "\n", &save)) {
+        if (strncmp(line, "group ", 6) == 0) {
+            fromHost |= LoadFallbackGroup(line + 6, hostAllowed);
+            continue;
+        }
+        char name[256];
+        unsigned long long offset = 0, csize = 0, size = 0;
+        if (sscanf(line, "lib %255s %llu %llu %llu", name, &offset, &csize, &size) != 4) continue;
+        if (csize > frameCap) {
+            free(frame);
+            frame = malloc(csize);
+            frameCap = frame ? csize : 0;
+        }
+        char path[PATH_MAX];
+        const int fd = frame && ReadFully(pack, frame, csize, frames + (off_t)offset)
+                           ? Unpack(z, name, frame, csize, size, path, sizeof path)
+                           : -1;
+        if (fd < 0) {
+            snprintf(why, whySize, "cannot unpack %s from the start pack: %s", name, strerror(errno));
+            result = FAILED;
+            break;
+        }
+        /* Every library the pack loaded answers for its name from now on:
+         * the later ones find their dependencies among them, whatever the
+         * host's search path holds. Descriptors stay open until the end, so
+         * no two libraries are ever loaded through the same path. */
+        if (opened < (int)(sizeof fds / sizeof *fds)) fds[opened++] = fd;
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (g_spill[0]) unlink(path);
+        if (!handle) {
+            const char* error = dlerror();
+            snprintf(why, whySize, "%s", error ? error : "a library cannot be loaded");
+            result = IsTooOldError(error) ? TOO_OLD : fromHost ? RETRY_FROM_DISC : FAILED;
+            break;
+        }
+        if (strcmp(name, LAUNCHER_LIBRARY) == 0) *launcher = handle;
+    }
+    for (int i = 0; i < opened; ++i) close(fds[i]);
+    if (g_spill[0]) rmdir(g_spill);
+    free(frame);
+    Z.freeDCtx(z);
+    if (result == LOADED && !*launcher) {
+        snprintf(why, whySize, "the start pack holds no launcher");
+        result = FAILED;
+    }
+    return result;
+}
+
 int main(int argc, char** argv) {
     const int allFromDisc = argc > 1 && strcmp(argv[1], ALL_FALLBACK_OPTION) == 0;
     if (allFromDisc) {
@@ -179,24 +452,36 @@ int main(int argc, char** argv) {
         fprintf(stderr, "RVTLauncher: the runtime folder %s is missing\n", g_runtime);
         return 127;
     }
+    if (VersionBelow(gnu_get_libc_version(), RVT_GLIBC_FLOOR)) {
+        char why[128];
+        snprintf(why, sizeof why, "it has the GNU C library %s, the runtime needs %s", gnu_get_libc_version(),
+                 RVT_GLIBC_FLOOR);
+        return TooOld(why);
+    }
 
-    ReadStartFilesAhead();
-    const int fromHost = LoadFallbackGroups(!allFromDisc);
-    char library[PATH_MAX];
-    if (snprintf(library, sizeof library, "%s/" LAUNCHER_LIBRARY, g_runtime) >= (int)sizeof library) {
-        fprintf(stderr, "RVTLauncher: the path of the runtime folder %s is too long\n", g_runtime);
+    /* In the order the image holds them: the list, the pack, the rest. */
+    LookUpStartFiles();
+    char path[PATH_MAX];
+    const int pack = RuntimePath(START_PACK, path, sizeof path) ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (pack < 0) {
+        fprintf(stderr, "RVTLauncher: the start pack %s cannot be opened: %s\n", path, strerror(errno));
         return 127;
     }
-    void* launcher = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    if (!launcher) {
-        const char* why = dlerror();
-        if (fromHost) RestartWithDiscLibraries(argc, argv);
-        fprintf(stderr, "RVTLauncher: %s\n", why ? why : "the launcher cannot be loaded");
+    posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
+    void* launcher = NULL;
+    char why[1024] = "";
+    const int loaded = LoadPack(pack, !allFromDisc, &launcher, why, sizeof why);
+    close(pack);
+    if (loaded == LOADED) ReadStartFiles();
+    if (loaded == RETRY_FROM_DISC) RestartWithDiscLibraries(argc, argv);
+    if (loaded == TOO_OLD) return TooOld(why);
+    if (loaded != LOADED) {
+        fprintf(stderr, "RVTLauncher: %s\n", why);
         return 127;
     }
     const LauncherEntry entry = (LauncherEntry)dlsym(launcher, LAUNCHER_ENTRY);
     if (!entry) {
-        fprintf(stderr, "RVTLauncher: %s is not the launcher\n", library);
+        fprintf(stderr, "RVTLauncher: the start pack's %s is not the launcher\n", LAUNCHER_LIBRARY);
         return 127;
     }
     return entry(argc, argv, g_runtime);

@@ -137,8 +137,8 @@ inline void MakeFakeRuntime(const fs::path& dir) {
     WriteBytes((dir / "autorun.sh").string(), "#!/bin/sh\n");
     fs::permissions(dir / "RVTLauncher", fs::perms(0755));
     fs::permissions(dir / "autorun.sh", fs::perms(0755));
-    WriteBytes((dir / ".rvt/lib/libRVTLauncher.so").string(), "ELF");
-    WriteBytes((dir / ".rvt/start-files").string(), "lib/libRVTLauncher.so\n");
+    WriteBytes((dir / ".rvt/start.pack").string(), "RVTPACK 1\nend\n");
+    WriteBytes((dir / ".rvt/start-files").string(), "start.pack\n");
 }
 
 // An image's tree through `readFs` ("any": Rock Ridge, "norock": Joliet):

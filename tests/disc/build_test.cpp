@@ -45,13 +45,16 @@ TEST(DiscBuild, SampleDiscFolder) {
         ASSERT_EQ(built.count(path), 1u) << path;
         EXPECT_EQ(built.at(path), what) << path;
     }
-    // The runtime, unchanged; the sample's autorun.sh is the one discs get.
+    // The runtime, unchanged but for the list of what a start reads, which
+    // gets the disc's own start files; the sample's autorun.sh is the one
+    // discs get.
     for (const auto& [path, what] : Files(kRuntime)) {
         ASSERT_EQ(built.count(path), 1u) << path;
-        EXPECT_EQ(built.at(path), what) << path;
+        if (path != ".rvt/start-files") EXPECT_EQ(built.at(path), what) << path;
     }
+    EXPECT_EQ(ReadBytes((out / ".rvt/start-files").string()),
+              ReadBytes((kRuntime / ".rvt/start-files").string()) + "/rvt.ini\n/thumb.jpg\n/Covers/front.jpg\n");
     EXPECT_EQ(ReadBytes((out / "autorun.sh").string()), ReadBytes((kSample / "autorun.sh").string()));
-    EXPECT_EQ(ReadBytes((kRuntime / "autorun.sh").string()), ReadBytes(RVT_SOURCE_DIR "/runtime/autorun.sh"));
 
     const RunResult check = Tool({"check", Q(out)});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -136,7 +139,7 @@ TEST(DiscBuild, SampleDiscImage) {
         EXPECT_NE(rock.at(path).find(" 0 0"), std::string::npos) << path << " " << rock.at(path);
     }
     EXPECT_EQ(rock.at("/RVTLauncher").substr(0, 10), "-rwxr-xr-x");
-    EXPECT_EQ(rock.at("/.rvt/lib/libQt6Core.so.6").substr(0, 10), "-rw-r--r--");
+    EXPECT_EQ(rock.at("/.rvt/start.pack").substr(0, 10), "-rw-r--r--");
     std::size_t files = 0;
     for (const auto& [path, mode] : rock) files += mode[0] == '-';
     EXPECT_EQ(files, expected.size()) << "the image holds files the folder does not";
@@ -144,13 +147,14 @@ TEST(DiscBuild, SampleDiscImage) {
 
 TEST(DiscBuild, CompressedImageReadsBackTheSame) {
     TempDir work;
-    // A part of the runtime keeps the compression quick.
+    // A part of the runtime keeps the compression quick; the start pack is
+    // compressed already, a stand-in will do.
     const fs::path runtime = work.path / "runtime";
-    for (const char* part :
-         {"RVTLauncher", "autorun.sh", ".rvt/lib/libRVTLauncher.so", ".rvt/lib/libQt6Widgets.so.6"}) {
+    for (const char* part : {"RVTLauncher", "autorun.sh", ".rvt/fallback/libgio-2.0.so.0", ".rvt/fallback/libglib-2.0.so.0"}) {
         fs::create_directories((runtime / part).parent_path());
         fs::copy_file(kRuntime / part, runtime / part);
     }
+    WriteBytes((runtime / ".rvt/start.pack").string(), "RVTPACK 1\nend\n");
     const fs::path plain = work.path / "plain.iso";
     const fs::path packed = work.path / "packed.iso";
     ASSERT_EQ(Tool({"build", "--runtime", Q(runtime), Q(kSample), "--iso", Q(plain)}).status, 0);
@@ -165,7 +169,9 @@ TEST(DiscBuild, CompressedImageReadsBackTheSame) {
         for (const auto& [path, what] : Files(dir)) c[path] = what.substr(what.find(' ') + 1);
         return c;
     };
-    EXPECT_EQ(contents(out), contents(runtime / ".rvt"));
+    auto extracted = contents(out);
+    EXPECT_EQ(extracted.erase("start-files"), 1u) << "the image's list of what a start reads";
+    EXPECT_EQ(extracted, contents(runtime / ".rvt"));
 }
 
 }  // namespace

@@ -81,15 +81,17 @@ struct FakePlatform {
     platform::FakeShell shell;
     platform::FakeDesktopWindows windows;
     platform::FakeMediaPlayers players;
+    platform::FakeCompositorWindows compositor;
     platform::Services saved;
     FakePlatform() : saved(platform::Platform()) {
         platform::Platform().dialogs = &dialogs;
         platform::Platform().shell = &shell;
         platform::Platform().windows = &windows;
         platform::Platform().players = &players;
+        platform::Platform().compositor = &compositor;
     }
     ~FakePlatform() { platform::Platform() = saved; }
-    platform::Services Installed() { return {&dialogs, &shell, &windows, &players}; }
+    platform::Services Installed() { return {&dialogs, &shell, &windows, &players, &compositor}; }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 

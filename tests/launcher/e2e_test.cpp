@@ -371,6 +371,43 @@ INSTANTIATE_TEST_SUITE_P(Launcher, PlayerHandOff, ::testing::Values(true, false)
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return std::string(p.param ? "ThroughTheSessionBus" : "ThroughTheWindowManager");
                          });
+
+// The video's default application is started through D-Bus activation, and
+// D-Bus cannot start it: the launch reported success, the failure comes
+// later. Play then shows "Video not found !" as a failed open does, and the
+// hand-off comes eight seconds after the box is dismissed.
+TEST(LateFailure, APlayerThatDBusCannotStartIsAFailedOpen) {
+    Session s(true, true);
+    ASSERT_TRUE(s.Ready()) << s.Failure();
+    LauncherRun run(s);
+    const std::string entry = "org.rvtdisc.E2eBrokenPlayer.desktop";
+    WriteBytes(s.work / ("data/applications/" + entry),
+               "[Desktop Entry]\nType=Application\nName=A player that cannot start\nExec=/bin/false %U\n"
+               "DBusActivatable=true\nMimeType=video/x-msvideo;video/avi;video/msvideo;\nNoDisplay=true\n");
+    WriteBytes(s.work / "data/dbus-1/services/org.rvtdisc.E2eBrokenPlayer.service",
+               "[D-BUS Service]\nName=org.rvtdisc.E2eBrokenPlayer\nExec=/bin/false\n");
+    WriteBytes(s.work / "config/mimeapps.list", "[Default Applications]\nvideo/x-msvideo=" + entry +
+                                                    "\nvideo/avi=" + entry + "\nvideo/msvideo=" + entry + "\n");
+
+    ASSERT_TRUE(run.StartAndClickPlay(true)) << run.Output();
+    // The plain message: the application's title as its caption.
+    const QString box = WaitForWindow(s.env, ExactTitle("RVTLauncher"));
+    ASSERT_FALSE(box.isEmpty()) << "no message: " << run.Output();
+    const qint64 shown = QDateTime::currentMSecsSinceEpoch() - run.clicked;
+    std::printf("the message came %lld ms after the click\n", static_cast<long long>(shown));
+    EXPECT_LT(shown, 8000) << "before the hand-off";
+    // Still up well after the first eight seconds: the countdown waits for the box.
+    EXPECT_FALSE(run.process.waitForFinished(int(std::max<qint64>(0, 9000 - shown))));
+    Xdotool(s.env, {"windowactivate", "--sync", box, "key", "Return"}, 10000);
+    const qint64 dismissed = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(run.process.waitForFinished(15000)) << run.Output();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch() - dismissed;
+    std::printf("the launcher ended %lld ms after the box was dismissed\n", static_cast<long long>(after));
+    EXPECT_GE(after, 7000);
+    EXPECT_LE(after, 12000);
+    EXPECT_EQ(run.process.exitCode(), 0);
+}
+
 // ---------------------------------------------------------- RVTLauncher DISC
 
 // The launcher's main window as the X server shows it.

@@ -56,7 +56,7 @@ TEST_P(Ranking, OrdersTheWindowsThatMayShowTheMovie) {
     record.started = c.started;
     record.snapshotTaken = true;
     record.windowsAtPlay = c.atPlay;
-    EXPECT_EQ(RankCandidates(c.windows, {kOwnPid, c.mprisPid, &record}), c.expected);
+    EXPECT_EQ(RankCandidates(c.windows, {kOwnPid, c.mprisPid, &record, {}}), c.expected);
 }
 
 const std::map<WindowId, std::string> kEditorAtPlay = {{1, "notes.txt - Editor"}};
@@ -110,11 +110,11 @@ TEST(Ranking, NewWindowsCountOnlyWhenPlayStartedSomethingAndListedTheWindows) {
     const std::vector<ClientWindow> windows = {Window(7, 70, "Something")};
     PlayRecord record;
     record.snapshotTaken = true;
-    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record}).empty()) << "nothing started";
+    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record, {}}).empty()) << "nothing started";
     record.startedUnknown = true;
-    EXPECT_EQ(RankCandidates(windows, {kOwnPid, 0, &record}), std::vector<WindowId>{7});
+    EXPECT_EQ(RankCandidates(windows, {kOwnPid, 0, &record, {}}), std::vector<WindowId>{7});
     record.snapshotTaken = false;
-    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record}).empty()) << "no list at Play";
+    EXPECT_TRUE(RankCandidates(windows, {kOwnPid, 0, &record, {}}).empty()) << "no list at Play";
 }
 
 // ---- Which player
@@ -150,6 +150,7 @@ TEST(SameMovie, NormalisesEncodingLinksAndCase) {
 struct HandOffFixture {
     FakeMediaPlayers players;
     FakeDesktopWindows windows;
+    rvt::platform::FakeCompositorWindows compositor;
     FakeShell shell;
     FakeTime time;
     PlayRecord record;
@@ -164,7 +165,7 @@ struct HandOffFixture {
         windows.onLook = [this] { callTimes.push_back(time.now); };
     }
     FullScreenResult Run() {
-        return FullScreenHandOff(players, windows, shell, record, kOwnPid, limits, time.Clock()).Run();
+        return FullScreenHandOff(players, windows, compositor, shell, record, kOwnPid, limits, time.Clock()).Run();
     }
     void AddPlayer(const std::string& name, const std::string& url, bool canSet, rvt::platform::ProcessId pid = 20) {
         players.available = true;
@@ -331,3 +332,74 @@ TEST(FullScreenHandOff, LooksForTheWindowManagerAtTheTimeItAsks) {
 }
 
 }  // namespace
+
+// ---- Players matched by their process, and the compositor's windows
+
+TEST(FullScreenHandOff, APlayerThatNamesNoFileIsOursByItsProcess) {
+    struct Case {
+        const char* name;
+        std::string url;
+        rvt::platform::ProcessId pid;
+        bool asked;
+    };
+    for (const Case& c : {Case{"empty address, our process", "", 20, true},
+                          Case{"empty address, another process", "", 30, false},
+                          Case{"another file, our process", "file:///disc/Video/other.avi", 20, false}}) {
+        HandOffFixture f;
+        f.AddPlayer("org.mpris.MediaPlayer2.player", c.url, true, c.pid);
+        const FullScreenResult r = f.Run();
+        EXPECT_EQ(f.players.players["org.mpris.MediaPlayer2.player"].state.fullscreen, c.asked) << c.name;
+        EXPECT_EQ(r.outcome == FullScreenOutcome::PlayerConfirmed, c.asked) << c.name;
+    }
+}
+
+// D-Bus activation starts a player whose process Play never saw: it is ours
+// once it owns the activated name, when it started after Play; one the
+// viewer already had running is left alone.
+TEST(FullScreenHandOff, AnActivatedPlayerIsOursWhenItStartedAfterPlay) {
+    for (const bool startedAfterPlay : {true, false}) {
+        HandOffFixture f;
+        f.record.started.clear();
+        f.record.startedUnknown = true;
+        f.record.activated = {"org.example.Player"};
+        f.record.playedAtMs = -8000;  // the hand-off starts 8 s after Play
+        f.players.available = true;
+        f.players.owners["org.example.Player"] = 60;
+        f.shell.ages[60] = startedAfterPlay ? 7000 : 60000;
+        f.AddPlayer("org.mpris.MediaPlayer2.example", "", true, 60);
+        f.compositor.available = true;
+        f.compositor.windows["{w}"] = {60, true, false};
+        f.Run();
+        EXPECT_EQ(f.players.players["org.mpris.MediaPlayer2.example"].state.fullscreen, startedAfterPlay);
+        // Nor are its windows asked for.
+        if (!startedAfterPlay) {
+            EXPECT_TRUE(f.compositor.requests.empty());
+        }
+    }
+}
+
+TEST(FullScreenHandOff, AsksTheCompositorForTheNativeWindowsOfOurProcesses) {
+    HandOffFixture f;
+    f.record.started = {20};
+    f.compositor.available = true;
+    f.compositor.windows["{ours}"] = {20, true, false};
+    f.compositor.windows["{dialog}"] = {20, false, false};
+    f.compositor.windows["{other}"] = {30, true, false};
+    const FullScreenResult r = f.Run();
+    EXPECT_EQ(r.outcome, FullScreenOutcome::WindowConfirmed);
+    EXPECT_TRUE(f.compositor.windows["{ours}"].fullScreen);
+    EXPECT_FALSE(f.compositor.windows["{dialog}"].fullScreen);
+    EXPECT_FALSE(f.compositor.windows["{other}"].fullScreen);
+    for (const auto& pids : f.compositor.requests) EXPECT_EQ(pids, std::vector<rvt::platform::ProcessId>{20});
+    EXPECT_LT(f.time.now, 2000) << "confirmed, not waited out";
+}
+
+TEST(FullScreenHandOff, ACompositorThatDoesNotHonourTheRequestIsNotTakenAtItsWord) {
+    HandOffFixture f;
+    f.compositor.available = true;
+    f.compositor.honour = false;
+    f.compositor.windows["{ours}"] = {20, true, false};
+    const FullScreenResult r = f.Run();
+    EXPECT_EQ(r.outcome, FullScreenOutcome::OutOfTime);
+    EXPECT_LE(f.time.now, f.limits.boundMs);
+}

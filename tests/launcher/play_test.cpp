@@ -259,3 +259,104 @@ TEST(HandOff, WithFullScreenSetTheWindowsGoAndThePlayerIsAsked) {
 }
 
 }  // namespace
+
+// An open that the shell reported as started can fail later (a player that
+// D-Bus activation could not start): shown as a failed open is, for the
+// video and for the other player.
+struct LateCase {
+    const char* name;
+    int playerKind;
+    QString message;
+};
+
+class LateFailure : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateFailure, ShowsTheFailedOpensMessageAndCountsFromItsDismissal) {
+    const LateCase& c = GetParam();
+    DiscFixture f;
+    f.InstallCodec();
+    f.WriteDescriptor(WithPlayer(c.playerKind, "movie.avi", "player.exe"));
+    auto launcher = f.Start(2000);
+    TForm1& form = *launcher->Form1;
+    form.ShowMain();
+    form.EzRgnBtn6Click();
+    ASSERT_TRUE(f.fake.BoxTexts().empty()) << "reported as started";
+    ASSERT_TRUE(form.Timer1->isActive());
+    QTest::qWait(300);
+
+    bool timerRanDuringBox = true;
+    f.fake.dialogs.onBox = [&](const auto&) { timerRanDuringBox = form.Timer1->isActive(); };
+    f.fake.shell.FailLate(0);
+    EXPECT_EQ(f.fake.BoxTexts(), std::vector<QString>{c.message});
+    EXPECT_FALSE(timerRanDuringBox) << "the countdown starts when the box is dismissed";
+    ASSERT_TRUE(form.Timer1->isActive());
+    EXPECT_GT(form.Timer1->remainingTime(), 1900);
+    form.Timer1->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, LateFailure,
+                         ::testing::Values(LateCase{"Video", 1, QStringLiteral("Video not found !")},
+                                           LateCase{"Player", 3, QStringLiteral("Player not found !")}),
+                         CaseName());
+
+TEST(LateFailure, AnEarlierClicksCountdownIsNotPostponed) {
+    DiscFixture f;
+    f.InstallCodec();
+    f.WriteDescriptor(WithPlayer(1, "movie.avi", ""));
+    auto launcher = f.Start(2000);
+    TForm1& form = *launcher->Form1;
+    form.ShowMain();
+    form.EzRgnBtn6Click();
+    QTest::qWait(300);
+    form.EzRgnBtn6Click();
+    f.fake.shell.FailLate(1);  // the second click's open
+    EXPECT_EQ(f.fake.BoxTexts(), std::vector<QString>{QStringLiteral("Video not found !")});
+    ASSERT_TRUE(form.Timer1->isActive());
+    EXPECT_LE(form.Timer1->remainingTime(), 1750);
+    form.Timer1->stop();
+}
+
+TEST(LateFailure, NothingIsShownOnceTheLauncherHasClosed) {
+    DiscFixture f;
+    f.InstallCodec();
+    f.WriteDescriptor(WithPlayer(1, "movie.avi", ""));
+    auto launcher = f.Start(kShortTimer);
+    TForm1& form = *launcher->Form1;
+    form.EzRgnBtn6Click();
+    ASSERT_TRUE(WaitFor([&] { return form.Closed(); }));
+    f.fake.shell.FailLate(0);
+    EXPECT_TRUE(f.fake.BoxTexts().empty());
+}
+
+// On a Wayland session a player is started where something can reach it
+// only when the compositor offers no way to its windows, and only for a
+// full-screen movie.
+TEST(Play, AsksForAReachablePlayerOnlyWhereNothingElseReachesIt) {
+    struct Case {
+        const char* name;
+        const char* wayland;
+        int fullScreen;
+        bool compositor;
+        rvt::platform::PlayerStart expected;
+    };
+    using rvt::platform::PlayerStart;
+    for (const Case& c : {Case{"GNOME on Wayland", "wayland-0", 1, false, PlayerStart::Reachable},
+                          Case{"KDE on Wayland", "wayland-0", 1, true, PlayerStart::AsTheDesktopDoes},
+                          Case{"windowed movie", "wayland-0", 0, false, PlayerStart::AsTheDesktopDoes},
+                          Case{"X11", nullptr, 1, false, PlayerStart::AsTheDesktopDoes}}) {
+        DiscFixture f;
+        f.InstallCodec();
+        auto lines = WithPlayer(1, "movie.avi", "");
+        lines[8] = std::to_string(c.fullScreen);
+        f.WriteDescriptor(lines);
+        ScopedEnv display("DISPLAY", ":99");
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnv type("XDG_SESSION_TYPE", nullptr);
+        f.fake.compositor.available = c.compositor;
+        auto launcher = f.Start(2000);
+        launcher->Form1->EzRgnBtn6Click();
+        launcher->Form1->Timer1->stop();
+        ASSERT_EQ(f.fake.shell.starts.size(), 1u) << c.name;
+        EXPECT_EQ(f.fake.shell.starts[0], c.expected) << c.name;
+    }
+}

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
+
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -19,6 +23,8 @@ using rvt::test::TempDir;
 using rvt::test::WaitFor;
 using rvt::test::WriteBytes;
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -247,3 +253,124 @@ TEST(IsNativeExecutable, OnlyExecutableElfOrScripts) {
 }
 
 }  // namespace
+
+// ---- Players started so that their window can be reached on Wayland
+
+TEST(ReachableStart, KnownPlayersByTheirProgramsName) {
+    const auto totem = ReachableStartFor("/usr/bin/totem");
+    ASSERT_TRUE(totem);
+    EXPECT_EQ(totem->variable + "=" + totem->value, "GDK_BACKEND=x11");
+    const auto haruna = ReachableStartFor("haruna");
+    ASSERT_TRUE(haruna);
+    EXPECT_EQ(haruna->variable + "=" + haruna->value, "QT_QPA_PLATFORM=xcb");
+    const auto mpv = ReachableStartFor("mpv");
+    ASSERT_TRUE(mpv);
+    EXPECT_EQ(mpv->option, "--fs");
+    EXPECT_TRUE(mpv->variable.empty());
+    // Reached through their media player interface; or unknown.
+    for (const char* other : {"celluloid", "vlc", "dragon", "flatpak", "env", "totem-helper"})
+        EXPECT_FALSE(ReachableStartFor(other)) << other;
+}
+
+TEST(ReachableStart, TheOptionGoesFirstAndTheLineKeepsItsWords) {
+    struct Case {
+        const char* exec;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"mpv --player-operation-mode=pseudo-gui -- %U", {"mpv", "--fs", "--player-operation-mode=pseudo-gui", "--", "%U"}},
+        {"mpv", {"mpv", "--fs"}},
+        {"\"/opt/my player/mpv\" 'a b' %f", {"/opt/my player/mpv", "--fs", "a b", "%f"}},
+    };
+    for (const Case& c : cases) {
+        const auto line = CommandLineWithOption(c.exec, "--fs");
+        ASSERT_TRUE(line) << c.exec;
+        gint argc = 0;
+        gchar** argv = nullptr;
+        ASSERT_TRUE(g_shell_parse_argv(line->c_str(), &argc, &argv, nullptr)) << *line;
+        EXPECT_EQ(std::vector<std::string>(argv, argv + argc), c.words) << *line;
+        g_strfreev(argv);
+    }
+    EXPECT_FALSE(CommandLineWithOption("mpv 'unterminated", "--fs"));
+}
+
+// The environment of the started program, as NAME=value lines.
+std::set<std::string> ReadEnvironment(const std::string& file) {
+    std::set<std::string> vars;
+    std::istringstream in(ReadBytes(file));
+    for (std::string v; std::getline(in, v, '\0');) vars.insert(v);
+    return vars;
+}
+
+std::set<std::string> OwnEnvironment() {
+    std::set<std::string> vars;
+    for (char** v = environ; *v; ++v) vars.insert(*v);
+    return vars;
+}
+
+TEST_F(ShellFixture, AReachableStartSetsOnlyItsOneVariableOrOption) {
+    const std::string envOut = dir / "environment";
+    const ScopedEnv recordEnvironment("RVT_RECORDER_ENV_OUT", envOut.c_str());
+    WriteBytes(disc + "/movie.mp4", std::string("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24));
+    WriteBytes(disc + "/movie.mkv", std::string("\x1A\x45\xDF\xA3\x93\x42\x82\x88matroska", 16));
+    struct Case {
+        const char* name;
+        const char* wayland;
+        PlayerStart start;
+        const char* file;
+        std::string added;                // the one variable the player gets, if any
+        std::vector<std::string> args;  // what it was given
+        bool activated;                 // through D-Bus activation (GLib spawns it without a bus)
+    } cases[] = {
+        {"GTK player on Wayland", "wayland-rvt", PlayerStart::Reachable, "movie.mp4", "GDK_BACKEND=x11",
+         {disc + "/movie.mp4"}, false},
+        {"as the desktop starts it", "wayland-rvt", PlayerStart::AsTheDesktopDoes, "movie.mp4", "",
+         {disc + "/movie.mp4"}, true},
+        {"on X11 nothing changes", nullptr, PlayerStart::Reachable, "movie.mp4", "", {disc + "/movie.mp4"}, true},
+        {"mpv on Wayland", "wayland-rvt", PlayerStart::Reachable, "movie.mkv", "",
+         {"--fs", "--player-operation-mode=pseudo-gui", "--", disc + "/movie.mkv"}, false},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv display("DISPLAY", ":99");
+        const ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        const ScopedEnv type("XDG_SESSION_TYPE", nullptr);
+        const std::set<std::string> before = OwnEnvironment();
+        fs::remove(envOut);
+        ASSERT_GT(shell.ShellOpen(c.file, OpenAs::Document, {c.start, {}}), 32) << c.name;
+        EXPECT_EQ(shell.LastStartedProcess() > 0, !c.activated) << c.name;
+        EXPECT_EQ(shell.LastActivatedName(), c.activated ? "rvt-totem" : "") << c.name;
+        std::string expectedArgs;
+        for (const std::string& a : c.args) expectedArgs += a + std::string(1, '\0');
+        EXPECT_EQ(Recorded(), expectedArgs) << c.name;
+        std::set<std::string> added;
+        for (const std::string& v : ReadEnvironment(envOut))
+            if (!before.count(v) && v.rfind("GIO_LAUNCHED_DESKTOP_FILE", 0) != 0) added.insert(v);
+        EXPECT_EQ(added, c.added.empty() ? std::set<std::string>{} : std::set<std::string>{c.added}) << c.name;
+    }
+}
+
+// An application that D-Bus activation cannot start: the open reports
+// success (the answer comes later), then the failure arrives through the
+// event loop.
+TEST_F(ShellFixture, AnActivationThatFailsIsReportedLate) {
+    if (std::string(RVT_DBUS_DAEMON).empty()) GTEST_SKIP() << "no dbus-daemon";
+    fs::create_directories(dir / "runtime");
+    QProcess bus;
+    bus.start(QStringLiteral(RVT_DBUS_DAEMON),
+              {"--session", "--nofork", "--print-address=1",
+               "--address=unix:path=" + QString::fromStdString(dir / "runtime/bus")});
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    QByteArray address;
+    ASSERT_TRUE(WaitFor([&] { return (address += bus.readAllStandardOutput()).contains('\n'); }, 10000));
+    const ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", address.trimmed().toStdString());
+    WriteBytes(disc + "/movie.wmv", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16));
+
+    int late = 0;
+    EXPECT_GT(shell.ShellOpen("movie.wmv", OpenAs::Document, {PlayerStart::AsTheDesktopDoes, [&](int r) { late = r; }}),
+              32);
+    EXPECT_EQ(shell.LastActivatedName(), "org.rvtdisc.TestBrokenPlayer");
+    EXPECT_EQ(shell.LastStartedProcess(), 0);
+    EXPECT_TRUE(WaitFor([&] { return late != 0; }, 10000)) << "the failure never came";
+    EXPECT_EQ(late, kShellNoAssociation);
+    bus.terminate();
+    bus.waitForFinished(5000);
+}

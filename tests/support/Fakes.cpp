@@ -37,16 +37,29 @@ std::optional<QString> FakeDialogs::SaveFileName(QWidget*, const FileDialogOptio
     return NextFileAnswer(fileAnswers);
 }
 
-int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as) {
+int FakeShell::ShellOpen(const std::string& storedPath, OpenAs as, const OpenOptions& options) {
     opened.push_back(storedPath);
     openedAs.push_back(as);
+    starts.push_back(options.start);
+    lateFailures_.push_back(options.onLateFailure);
     int r = defaultResult;
     if (!results.empty()) {
         r = results.front();
         results.pop_front();
     }
     lastStarted_ = r > 32 ? startedPid : 0;
+    lastActivated_ = r > 32 ? activatedName : std::string();
     return r;
+}
+
+std::optional<std::int64_t> FakeShell::ProcessAgeMs(ProcessId pid) const {
+    const auto it = ages.find(pid);
+    if (it == ages.end()) return std::nullopt;
+    return it->second;
+}
+
+void FakeShell::FailLate(std::size_t index, int result) {
+    if (index < lateFailures_.size() && lateFailures_[index]) lateFailures_[index](result);
 }
 
 WindowId FakeDesktopWindows::FindWindowByTitle(const std::string& utf8Title) {
@@ -140,6 +153,33 @@ std::optional<bool> FakeMediaPlayers::Fullscreen(const std::string& busName, int
     Record({"get", busName, timeoutMs});
     if (Player* p = Answering(busName)) return p->state.fullscreen;
     return std::nullopt;
+}
+
+ProcessId FakeMediaPlayers::NameOwner(const std::string& busName, int timeoutMs) {
+    Record({"owner", busName, timeoutMs});
+    if (const auto it = owners.find(busName); it != owners.end()) return it->second;
+    if (Player* p = Answering(busName)) return p->state.pid;
+    return 0;
+}
+
+std::optional<std::vector<std::string>> FakeCompositorWindows::RequestFullScreen(const std::vector<ProcessId>& pids,
+                                                                                 int) {
+    requests.push_back(pids);
+    if (!available || !answers) return std::nullopt;
+    std::vector<std::string> found;
+    for (auto& [id, w] : windows) {
+        if (!w.normal || std::find(pids.begin(), pids.end(), w.pid) == pids.end()) continue;
+        if (honour) w.fullScreen = true;
+        found.push_back(id);
+    }
+    return found;
+}
+
+std::optional<bool> FakeCompositorWindows::IsFullScreen(const std::string& window, int) {
+    if (!available || !answers) return std::nullopt;
+    const auto it = windows.find(window);
+    if (it == windows.end()) return std::nullopt;
+    return it->second.fullScreen;
 }
 
 int FakeMediaPlayers::SetCalls() const {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -21,7 +22,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
+#include "descriptor/TextFile.h"
 #include "disc/DiscNames.h"
 #include "disc/DiscTree.h"
 
@@ -239,6 +242,25 @@ public:
         Done(rel);
     }
 
+    void Write(const std::string& rel, const std::string& bytes) {
+        StopSignals::ThrowIfStopped();
+        Append("+ " + Escaped(rel) + "\n");
+        written_.push_back(rel);
+        const int fd = ::open((out_ / rel).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) FailErrno("cannot write", out_ / rel, errno);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0 && !(n < 0 && errno == EINTR)) {
+                const int err = n < 0 ? errno : EIO;
+                ::close(fd);
+                FailErrno("cannot write", out_ / rel, err);
+            }
+            if (n > 0) done += std::size_t(n);
+        }
+        if (::close(fd) != 0) FailErrno("cannot write", out_ / rel, errno);
+        Done(rel);
+    }
+
     void Finish() {
         if (::close(fd_) != 0) {
             fd_ = -1;
@@ -437,6 +459,68 @@ std::vector<std::string> StartFiles(const fs::path& runtime) {
     return files;
 }
 
+// The picture fields a start reads ahead, without the rest of the
+// descriptor (its title may be larger than the memory).
+TMovieDescriptor DescriptorOf(const fs::path& descriptor) {
+    TMovieDescriptor d;
+    try {
+        TextReader file = TextReader::OpenForReading(descriptor.string());
+        LoadMovieDescriptorFields(d, file, {&TMovieDescriptor::Thumbnail, &TMovieDescriptor::FrontCover});
+    } catch (const EInOutError&) {
+        // Whatever was read before counts.
+    }
+    return d;
+}
+
+// What the launcher reads of the disc's own files before its window shows,
+// in that order, as paths in the image: the descriptor, the thumbnail and
+// the front cover (read ahead while the windows are built).
+std::vector<std::string> DiscStartFiles(const fs::path& src) {
+    const fs::path descriptor = DescriptorIn(src);
+    if (descriptor.empty()) return {};
+    std::vector<std::string> files{"/" + descriptor.filename().string()};
+    const TMovieDescriptor d = DescriptorOf(descriptor);
+    for (std::string path : {d.Thumbnail, d.FrontCover}) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::error_code ec;
+        if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos ||
+            !fs::is_regular_file(src / path, ec))
+            continue;
+        files.push_back("/" + fs::path(path).lexically_normal().string());
+    }
+    return files;
+}
+
+// The runtime's list of what a start reads, with the disc's own start files
+// added (from the disc's root, with a leading slash): the start program
+// reads them all in the order the image holds them.
+constexpr const char* kStartList = ".rvt/start-files";
+
+std::string StartList(const fs::path& runtime, const fs::path& src) {
+    std::string list;
+    for (const std::string& file : StartFiles(runtime)) list += file + "\n";
+    for (const std::string& file : DiscStartFiles(src)) list += file + "\n";
+    return list;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) Fail("cannot write " + path.string());
+}
+
+// The runtime as a disc gets it: all but its list of start files, which each
+// disc gets with its own files added.
+DiscTree RuntimeTree(const fs::path& rt, const std::string& runtime) {
+    ScanOptions wholeRuntime;
+    wholeRuntime.skipOurNames = false;
+    DiscTree tree = ScanTree(rt.string(), wholeRuntime);
+    RefuseProblems("the runtime " + runtime, tree.stops);
+    std::erase_if(tree.entries, [](const TreeEntry& e) { return e.path == kStartList; });
+    return tree;
+}
+
 // One word of xorriso's quoted input. Every byte but the plainest is given
 // as an octal code, so no name can end the word or start another command.
 std::string Word(const std::string& bytes) {
@@ -580,7 +664,7 @@ bool IsRuntime(const std::string& dir) {
     std::error_code ec;
     const fs::path d(dir);
     return !dir.empty() && fs::is_regular_file(d / "RVTLauncher", ec) && fs::is_regular_file(d / "autorun.sh", ec) &&
-           fs::is_regular_file(d / ".rvt/lib/libRVTLauncher.so", ec);
+           fs::is_regular_file(d / ".rvt/start.pack", ec);
 }
 
 std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative) {
@@ -612,10 +696,7 @@ void BuildFolder(const std::string& source, const std::string& output, const std
 
     const DiscTree tree = ScanTree(src.string());
     RefuseProblems("SOURCE " + source, tree.stops);
-    ScanOptions wholeRuntime;
-    wholeRuntime.skipOurNames = false;
-    const DiscTree runtimeTree = ScanTree(rt.string(), wholeRuntime);
-    RefuseProblems("the runtime " + runtime, runtimeTree.stops);
+    const DiscTree runtimeTree = RuntimeTree(rt, runtime);
 
     const StopSignals signals;
     // The folders this build makes for OUTPUT itself, outermost first.
@@ -636,6 +717,7 @@ void BuildFolder(const std::string& source, const std::string& output, const std
         try {
             TreeCopy(src, tree, manifest).Run();
             TreeCopy(rt, runtimeTree, manifest).Run();
+            manifest.Write(kStartList, StartList(rt, src));
             manifest.Finish();
         } catch (...) {
             manifest.Rollback();
@@ -668,25 +750,36 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
 
     const DiscTree tree = ScanTree(src.string());
     RefuseProblems("SOURCE " + source, tree.stops);
-    ScanOptions wholeRuntime;
-    wholeRuntime.skipOurNames = false;
-    const DiscTree runtimeTree = ScanTree(rt.string(), wholeRuntime);
-    RefuseProblems("the runtime " + runtime, runtimeTree.stops);
+    const DiscTree runtimeTree = RuntimeTree(rt, runtime);
+
+    const StopSignals signals;
+    // The disc's list of start files, from a private folder that goes with it.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) Fail("cannot make a temporary folder: " + scratch.errorString().toStdString());
+    const fs::path startList = fs::path(scratch.path().toStdString()) / "start-files";
+    WriteFile(startList, StartList(rt, src));
 
     std::string commands;
     AddTree(commands, src, tree);
     AddTree(commands, rt, runtimeTree);
+    commands += "-map_single " + Word(startList.string()) + " " + Word(std::string("/") + kStartList) + "\n";
+    commands += "-chmod 0644 " + Word(std::string("/") + kStartList) + "\n";
     if (options.zisofs) commands += "-zisofs level=6:block_size=32k\n-set_filter_r --zisofs /.rvt --\n";
     // The files every start reads come first on the disc, one after the
-    // other in the order the start program reads them ahead: one sweep of
-    // the drive instead of a seek per file.
+    // other in the order a start reads them: one sweep of the drive instead
+    // of a seek per file. Then what the launcher reads of the disc's own
+    // files before its window shows.
     int weight = 1'000'000;
-    std::vector<std::string> first = {"/RVTLauncher", "/autorun.sh"};
-    for (const std::string& file : StartFiles(rt)) first.push_back("/.rvt/" + file);
-    for (const std::string& file : first)
+    std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start-files", "/.rvt/start.pack"};
+    for (const std::string& file : StartFiles(rt)) order.push_back("/.rvt/" + file);
+    for (const std::string& file : DiscStartFiles(src))
+        if (std::none_of(tree.entries.begin(), tree.entries.end(), [&](const TreeEntry& e) { return "/" + e.path == file; }))
+            continue;  // a file the disc leaves out
+        else
+            order.push_back(file);
+    for (const std::string& file : order)
         commands += "-find " + Word(file) + " -exec sort_weight " + std::to_string(weight--) + " --\n";
 
-    const StopSignals signals;
     // A name of our own beside the image, never one the user may hold.
     std::string partial = iso.string() + ".XXXXXX.partial";
     const int fd = ::mkstemps(partial.data(), int(std::strlen(".partial")));

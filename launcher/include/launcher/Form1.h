@@ -82,12 +82,17 @@ private:
     // With FullScreen 1: the launcher's windows go, and the player showing
     // the movie is asked to go full screen.
     void HandOffFullScreen();
+    // Play's open of click `click` failed after the shell had reported
+    // success: shown as a failed open is.
+    void PlayFailedLate(int click, const QString& message);
 
     TMovieDescriptor& movieDescriptor_;
     platform::Services services_;
     HandOffLimits fullScreenLimits_;
     HandOffClock fullScreenClock_;
     PlayRecord playRecord_;
+    int playClicks_ = 0;
+    int timerArmedBy_ = 0;  // the Play click that armed Timer1
     bool closed_ = false;
     bool painted_ = false;
 };

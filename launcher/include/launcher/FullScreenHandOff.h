@@ -1,7 +1,8 @@
 #pragma once
 // After the designed hand-off: asks the player that shows our movie to go
 // full screen, first through its media player interface on the session bus,
-// else through the window manager. Bounded, quiet, and without a window of
+// then through the compositor (native Wayland windows, where it lets us),
+// then through the window manager. Bounded, quiet, and without a window of
 // its own.
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CompositorWindows.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Shell.h"
 #include "platform/X11Windows.h"
@@ -20,7 +22,9 @@ namespace rvt::launcher {
 struct PlayRecord {
     std::string moviePath;                                    // the video's absolute path; empty when there is none
     std::vector<platform::ProcessId> started;                 // processes the shell reported starting
+    std::vector<std::string> activated;                       // bus names of applications started by D-Bus activation
     bool startedUnknown = false;                              // something started whose process we cannot follow
+    std::int64_t playedAtMs = 0;                              // the hand-off clock when Play first opened
     bool snapshotTaken = false;                               // the window manager listed its windows at Play
     std::map<platform::WindowId, std::string> windowsAtPlay;  // and their titles then
 
@@ -38,6 +42,7 @@ struct RankingInput {
     platform::ProcessId ownPid = 0;
     platform::ProcessId mprisPid = 0;  // the process of the player that plays our movie, when known
     const PlayRecord* record = nullptr;
+    std::vector<platform::ProcessId> activated;  // processes that D-Bus activation started for Play
 };
 
 // The windows that may show our movie, best first: the player process's
@@ -65,7 +70,7 @@ struct HandOffClock {
 
 enum class FullScreenOutcome {
     PlayerConfirmed,  // the player says it is full screen
-    WindowConfirmed,  // the window manager shows its window full screen
+    WindowConfirmed,  // the compositor or the window manager shows its window full screen
     NothingToAsk,     // no window manager, no player, or what Play started has gone
     OutOfTime,        // the bound passed first
 };
@@ -78,8 +83,9 @@ struct FullScreenResult {
 class FullScreenHandOff {
 public:
     FullScreenHandOff(platform::IMediaPlayers& players, platform::IDesktopWindows& windows,
-                      const platform::IShell& shell, const PlayRecord& record, platform::ProcessId ownPid,
-                      HandOffLimits limits = {}, HandOffClock clock = HandOffClock::Steady());
+                      platform::ICompositorWindows& compositor, const platform::IShell& shell,
+                      const PlayRecord& record, platform::ProcessId ownPid, HandOffLimits limits = {},
+                      HandOffClock clock = HandOffClock::Steady());
 
     FullScreenResult Run();
 
@@ -87,13 +93,20 @@ private:
     enum class Look { Nothing, Waiting, PlayerConfirmed, WindowConfirmed };
     Look LookOnce();
     Look AskPlayers(bool& anyPlayer, platform::ProcessId& mprisPid);
+    Look AskCompositor();
     Look AskWindowManager(platform::ProcessId mprisPid);
+    // What Play started: its processes, and those that D-Bus activation
+    // started for it since Play (an application already running is not ours).
+    std::vector<platform::ProcessId> OurProcesses();
+    bool Ours(platform::ProcessId pid);
     bool StartedMayStillShow() const;
+    bool StillFullScreen();
     int Remaining() const;
     int CallTimeout() const;
 
     platform::IMediaPlayers& players_;
     platform::IDesktopWindows& windows_;
+    platform::ICompositorWindows& compositor_;
     const platform::IShell& shell_;
     const PlayRecord& record_;
     platform::ProcessId ownPid_;
@@ -103,6 +116,9 @@ private:
     std::int64_t deadline_ = 0;
     bool matched_ = false;
     platform::WindowId confirmedWindow_ = 0;
+    std::string confirmedNative_;
+    std::optional<bool> compositorAvailable_;
+    std::vector<platform::ProcessId> activatedPids_;  // owners found so far
 };
 
 }  // namespace rvt::launcher

@@ -16,6 +16,7 @@
 #include "descriptor/MovieDescriptor.h"
 #include "launcher/FullScreenHandOff.h"
 #include "platform/Pictures.h"
+#include "platform/Shell.h"
 #include "platform/Translations.h"
 
 namespace rvt::platform {
@@ -73,11 +74,19 @@ bool CodecInstalled();
 // A shell open result above 32 means the program started.
 inline bool ShellOpenSucceeded(int result) { return result > 32; }
 
+struct PlayOptions {
+    platform::PlayerStart start = platform::PlayerStart::AsTheDesktopDoes;
+    // Runs, from the event loop, with the message to show when the open
+    // fails after the shell reported success.
+    std::function<void(const QString& message)> onLateFailure;
+};
+
 // Play: opens the video (PlayerKind 1) as a document, or starts the other
 // player (PlayerKind 3) as a program, through the shell. Returns the message
 // to show when that failed. `record` gets the video's path and what the
 // shell started.
-std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record = nullptr);
+std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& shell, PlayRecord* record = nullptr,
+                                 const PlayOptions& options = {});
 
 // The hand-off: find the media player's window by its title, bring it to the
 // front, handle waiting messages once, then Alt down, Enter down, Enter up,

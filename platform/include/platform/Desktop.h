@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "platform/Colours.h"
 
@@ -24,6 +26,11 @@ QFont DesignFont(const QString& family, int height, bool bold = false, bool ital
 // place of installed fonts of the same family and style. Returns how many
 // were added.
 int AddApplicationFonts(const QString& folder, const QStringList& nameFilters);
+
+// The same for a folder named by its bytes, as the file system spells it
+// (it need not be valid text): the files are read here and given to the
+// font database as data. `patterns` are shell patterns ("ComicNeue-*").
+int AddApplicationFontFiles(const std::string& folder, const std::vector<std::string>& patterns);
 
 // Loads the font database and looks up the given fonts, so that a window's
 // first paint finds them ready instead of paying for it. Meant for a worker

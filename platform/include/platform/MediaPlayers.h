@@ -31,6 +31,9 @@ public:
     virtual bool SetFullscreen(const std::string& busName, bool on, int timeoutMs) = 0;
     // Reads Fullscreen back; nullopt when the player did not answer.
     virtual std::optional<bool> Fullscreen(const std::string& busName, int timeoutMs) = 0;
+    // The process that owns a bus name now (an application started through
+    // D-Bus activation); 0 when none does or the bus did not answer.
+    virtual ProcessId NameOwner(const std::string& busName, int timeoutMs) = 0;
 };
 
 class MprisPlayers : public IMediaPlayers {
@@ -47,6 +50,7 @@ public:
     std::optional<MediaPlayerState> Query(const std::string& busName, int timeoutMs) override;
     bool SetFullscreen(const std::string& busName, bool on, int timeoutMs) override;
     std::optional<bool> Fullscreen(const std::string& busName, int timeoutMs) override;
+    ProcessId NameOwner(const std::string& busName, int timeoutMs) override;
 
 private:
     struct Impl;

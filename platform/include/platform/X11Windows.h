@@ -61,7 +61,8 @@ public:
     void KeybdEvent(WindowId target, int virtualKey, bool keyUp) override;
     // True when an EWMH window manager runs (its check window is alive).
     bool WindowManagerRunning() override;
-    // _NET_CLIENT_LIST with each window's _NET_WM_PID, title and kind.
+    // _NET_CLIENT_LIST (else the windows that have a WM_STATE) with each
+    // window's _NET_WM_PID, title and kind.
     std::vector<ClientWindow> ClientWindows() override;
     // A _NET_WM_STATE request to add _NET_WM_STATE_FULLSCREEN.
     bool RequestFullScreen(WindowId w) override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CompositorWindows.h"
 #include "platform/Dialogs.h"
 #include "platform/MediaPlayers.h"
 #include "platform/Services.h"
@@ -47,22 +48,33 @@ public:
 };
 
 // Records every path opened and how; answers queued results front first,
-// then `defaultResult` (42: started). A successful open reports `startedPid`.
+// then `defaultResult` (42: started). A successful open reports `startedPid`
+// and `activatedName`. FailLate() plays an open's late failure.
 class FakeShell : public IShell {
 public:
     std::vector<std::string> opened;
     std::vector<OpenAs> openedAs;
+    std::vector<PlayerStart> starts;
     std::deque<int> results;
     int defaultResult = 42;
     ProcessId startedPid = 0;
+    std::string activatedName;
     std::set<ProcessId> running;
+    std::map<ProcessId, std::int64_t> ages;  // ProcessAgeMs; absent: gone
 
-    int ShellOpen(const std::string& storedPath, OpenAs as) override;
+    int ShellOpen(const std::string& storedPath, OpenAs as, const OpenOptions& options = {}) override;
     ProcessId LastStartedProcess() const override { return lastStarted_; }
+    std::string LastActivatedName() const override { return lastActivated_; }
     bool ProcessRunning(ProcessId pid) const override { return running.count(pid) != 0; }
+    std::optional<std::int64_t> ProcessAgeMs(ProcessId pid) const override;
+
+    // Fails the `index`th open (0: the first) after it reported success.
+    void FailLate(std::size_t index, int result = 31);
 
 private:
     ProcessId lastStarted_ = 0;
+    std::string lastActivated_;
+    std::vector<std::function<void(int)>> lateFailures_;
 };
 
 // Records every call of the designed hand-off in order. FindWindowByTitle
@@ -135,11 +147,40 @@ public:
     bool SetFullscreen(const std::string& busName, bool on, int timeoutMs) override;
     std::optional<bool> Fullscreen(const std::string& busName, int timeoutMs) override;
 
+    ProcessId NameOwner(const std::string& busName, int timeoutMs) override;
+
     int SetCalls() const;
+    // Owners of names that are not players (activated applications).
+    std::map<std::string, ProcessId> owners;
 
 private:
     void Record(const Call& call);
     Player* Answering(const std::string& busName);
+};
+
+// A compositor's native windows. `windows` by id; a request makes every
+// normal window of the given processes full screen when `honour` is set.
+class FakeCompositorWindows : public ICompositorWindows {
+public:
+    struct Window {
+        ProcessId pid = 0;
+        bool normal = true;
+        bool fullScreen = false;
+    };
+    bool available = false;
+    bool answers = true;
+    bool honour = true;
+    std::map<std::string, Window> windows;
+    std::vector<std::vector<ProcessId>> requests;
+    int availableCalls = 0;
+
+    bool Available(int) override {
+        ++availableCalls;
+        return available;
+    }
+    std::optional<std::vector<std::string>> RequestFullScreen(const std::vector<ProcessId>& pids,
+                                                              int timeoutMs) override;
+    std::optional<bool> IsFullScreen(const std::string& window, int timeoutMs) override;
 };
 
 }  // namespace rvt::platform
