@@ -1,9 +1,11 @@
 // Hostile discs: for each case, the time until the launcher shows its window
 // (painted) or a box, and its peak memory; the same for rvt-descriptor and
-// the editor's Open and Save As where a case concerns them.
-//   bench_hostile_discs [--work DIR] [--only NAME]
+// the editor's Open and Save As where a case concerns them, and for images
+// rvt-disc builds of hostile sources.
+//   bench_hostile_discs [--work DIR] [--only NAME] [--other-rvt-disc PROGRAM]
 // Big files are made once under the work folder (default: hostile-discs in
-// the current folder) and kept for later runs.
+// the build tree) and kept for later runs. --other-rvt-disc times a second
+// rvt-disc (a build of another commit) on the image cases, beside this one.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -164,7 +166,7 @@ rvt::platform::WindowId VisibleWindow(const char* title) {
 
 // ---------------------------------------------------------------- cases
 
-enum class Run { Launcher, LauncherInfo, LauncherPlay, Descriptor, EditorOpen, EditorSave };
+enum class Run { Launcher, LauncherInfo, LauncherPlay, Descriptor, EditorOpen, EditorSave, DiscImage, XorrisoAlone };
 
 struct Case {
     std::string name;
@@ -293,6 +295,28 @@ std::vector<Case> Cases() {
     };
     c.push_back({"video is an executable script", Run::LauncherPlay, program(false)});
     c.push_back({"video links to a program", Run::LauncherPlay, program(true)});
+    // rvt-disc build --iso: the volume id of a huge title; many files in one
+    // folder, and xorriso alone on the same folder for comparison.
+    c.push_back({"image: 1 GB title", Run::DiscImage, [](const fs::path& disc) {
+                     const fs::path descriptor = Cached("title-1g.ini", [](const std::string& p) {
+                         const std::string rest = Descriptor({}).substr(std::string("Hostile disc").size());
+                         WriteRepeated(p, "", "The Lighthouse Keeper ", 1024 * kMiB, rest);
+                     });
+                     fs::create_directories(disc / "source");
+                     fs::create_hard_link(descriptor, disc / "source/rvt.ini");
+                 }});
+    auto manyFiles = [](int n) {
+        return [n](const fs::path& disc) {
+            Write(disc / "source/rvt.ini", Descriptor({}));
+            fs::create_directories(disc / "source/Files");
+            for (int i = 0; i < n; ++i) Write(disc / "source/Files" / ("file" + std::to_string(i) + ".txt"), "");
+        };
+    };
+    for (const int n : {5000, 20000}) {
+        const std::string name = "image: " + std::to_string(n) + " files in one folder";
+        c.push_back({name, Run::DiscImage, manyFiles(n)});
+        c.push_back({name, Run::XorrisoAlone, manyFiles(n)});
+    }
     c.push_back({"save onto a FIFO", Run::EditorSave,
                  [](const fs::path& disc) { ::mkfifo((disc / "rvt.ini").c_str(), 0644); }});
     c.push_back({"save onto a dangling link", Run::EditorSave, [](const fs::path& disc) {
@@ -413,18 +437,18 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
 
 // Runs to its end; the outcome is its exit and the last line it wrote to
 // `shown` (standard output or standard error; the other goes nowhere).
-Result RunToEnd(const std::vector<std::string>& args, const fs::path& disc, bool stderrShown) {
+Result RunToEnd(const std::vector<std::string>& args, const fs::path& disc, bool stderrShown, int limitS = 30) {
     Result r;
     const auto t0 = Clock::now();
     const fs::path shown = disc / "shown.txt";
     Child ch(args, disc, Environment(disc), stderrShown ? "/dev/null" : shown, stderrShown ? shown : "/dev/null");
-    while (!ch.Poll() && MsSince(t0) < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!ch.Poll() && MsSince(t0) < limitS * 1000.0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     r.ms = MsSince(t0);
     if (!ch.exited) {
         ch.Kill();
         r.peakKb = ch.maxRssKb;
         r.cpuMs = ch.cpuMs;
-        r.outcome = "still running after 30 s (killed)";
+        r.outcome = "still running after " + std::to_string(limitS) + " s (killed)";
         r.ms = -1;
         return r;
     }
@@ -448,23 +472,46 @@ const char* RunName(Run r) {
     case Run::Descriptor: return "rvt-descriptor";
     case Run::EditorOpen: return "IniCreator Open";
     case Run::EditorSave: return "IniCreator Save As";
+    case Run::DiscImage: return "rvt-disc build --iso";
+    case Run::XorrisoAlone: return "xorriso alone";
     }
     return "";
+}
+
+void PrintRow(const std::string& name, const std::string& program, const Result& r) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
+    std::printf("| %s | %s | %s | %.0f | %.0f | %s |\n", name.c_str(), program.c_str(), ms, r.cpuMs, r.peakKb / 1024.0,
+                r.outcome.c_str());
+    std::fflush(stdout);
+}
+
+// rvt-disc's image of the case's source folder; the image is removed after.
+Result RunDiscImage(const std::string& rvtDisc, const std::string& runtime, const fs::path& disc) {
+    Result r = RunToEnd({rvtDisc, "build", "--runtime", runtime, (disc / "source").string(), "--iso",
+                         (disc / "disc.iso").string()},
+                        disc, true, 900);
+    fs::remove(disc / "disc.iso");
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path work = fs::current_path() / "hostile-discs";
-    std::string only;
+    // Work folders go into the build tree, never into the current folder.
+    fs::path work = RVT_BENCH_WORK_DIR;
+    std::string only, otherDisc;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--work") == 0) work = argv[i + 1];
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--other-rvt-disc") == 0) otherDisc = fs::absolute(argv[i + 1]).string();
     }
     g_work = fs::absolute(work);
     fs::create_directories(g_work);
     const std::string bin = fs::canonical("/proc/self/exe").parent_path().string();
     const std::string launcher = bin + "/RVTLauncher", tool = bin + "/rvt-descriptor", editor = bin + "/hostile_editor";
+    const std::string rvtDisc = bin + "/rvt-disc";
+    const std::string runtime = (fs::path(bin) / "../lib/rvt/disc-runtime").lexically_normal().string();
 
     // The codec is present, so no question comes first; a recorder is the
     // desktop's default application for everything the cases open.
@@ -509,6 +556,7 @@ int main(int argc, char** argv) {
             fs::create_directories(disc);
             c.make(disc);
             Result r;
+            Result other;
             switch (c.run) {
             case Run::Launcher:
             case Run::LauncherInfo:
@@ -522,12 +570,27 @@ int main(int argc, char** argv) {
                     r.outcome += std::string("; link kept: ") + (fs::is_symlink(disc / "rvt.ini") ? "yes" : "NO") +
                                  ", written through: " + (fs::exists(disc / "real/made.ini") ? "yes" : "no");
                 break;
+            case Run::DiscImage:
+                if (!otherDisc.empty()) {
+                    other = RunDiscImage(otherDisc, runtime, disc);
+                    PrintRow(c.name, std::string(RunName(c.run)) + " (" + otherDisc + ")", other);
+                }
+                r = RunDiscImage(rvtDisc, runtime, disc);
+                if (!otherDisc.empty() && other.ms > 0 && other.cpuMs > 0 && other.peakKb > 0) {
+                    char ratio[128];
+                    std::snprintf(ratio, sizeof ratio, "; time %.3f, CPU %.3f, peak memory %.3f of the other's",
+                                  r.ms / other.ms, r.cpuMs / other.cpuMs, double(r.peakKb) / double(other.peakKb));
+                    r.outcome += ratio;
+                }
+                break;
+            case Run::XorrisoAlone:
+                r = RunToEnd({"/usr/bin/env", "xorriso", "-no_rc", "-report_about", "SORRY", "-outdev",
+                              "stdio:" + (disc / "disc.iso").string(), "-joliet", "on", "-rockridge", "on", "-map",
+                              (disc / "source").string(), "/", "-commit"},
+                             disc, true, 900);
+                break;
             }
-            char ms[32];
-            std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
-            std::printf("| %s | %s | %s | %.0f | %.0f | %s |\n", c.name.c_str(), RunName(c.run), ms, r.cpuMs,
-                        r.peakKb / 1024.0, r.outcome.c_str());
-            std::fflush(stdout);
+            PrintRow(c.name, RunName(c.run), r);
             fs::remove_all(disc);
         }
         g_windows = nullptr;

@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QRegularExpression>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,11 +32,14 @@ struct RunResult {
     std::string err;
 };
 
+// `childSetup` runs in the child before the program starts (limits, signals).
 inline RunResult RunProgram(const QString& program, const QStringList& args,
                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                            const QString& cwd = {}, int timeoutMs = 120000) {
+                            const QString& cwd = {}, int timeoutMs = 120000,
+                            const std::function<void()>& childSetup = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (childSetup) p.setChildProcessModifier(childSetup);
     if (!cwd.isEmpty()) p.setWorkingDirectory(cwd);
     p.start(program, args);
     RunResult r;
@@ -106,22 +111,51 @@ inline void MakeGoodDisc(const fs::path& disc) {
     WriteBytes((disc / "info.txt").string(), "A film about testing.\r\nIn two lines.\r\n");
 }
 
-// Every file below `dir`: its relative path, mode and content digest.
+// Every file below `dir`: its relative path, mode and content digest (a
+// link's text, for a link).
 inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
         struct stat st {};
         ::lstat(e.path().c_str(), &st);
         std::string what = std::to_string(st.st_mode);
-        if (e.is_regular_file()) {
+        if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(e.path()).string();
+        if (S_ISREG(st.st_mode)) {
             const std::string bytes = ReadBytes(e.path().string());
             what += " " + QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
                               .toHex()
                               .toStdString();
         }
-        files[fs::relative(e.path(), dir).string()] = what;
+        files[e.path().lexically_relative(dir).string()] = what;
     }
     return files;
+}
+
+// A stand-in for the launcher runtime: the files rvt-disc looks for, small.
+inline void MakeFakeRuntime(const fs::path& dir) {
+    WriteBytes((dir / "RVTLauncher").string(), "#!/bin/sh\n");
+    WriteBytes((dir / "autorun.sh").string(), "#!/bin/sh\n");
+    fs::permissions(dir / "RVTLauncher", fs::perms(0755));
+    fs::permissions(dir / "autorun.sh", fs::perms(0755));
+    WriteBytes((dir / ".rvt/start.pack").string(), "RVTPACK 1\nend\n");
+    WriteBytes((dir / ".rvt/start-files").string(), "start.pack\n");
+}
+
+// An image's tree through `readFs` ("any": Rock Ridge, "norock": Joliet):
+// path -> "MODE OWNER GROUP", with " -> TARGET" for a link.
+inline std::map<std::string, std::string> IsoTree(const QString& xorriso, const fs::path& iso, const QString& readFs) {
+    const RunResult run =
+        RunProgram(xorriso, {"-no_rc", "-read_fs", readFs, "-indev", Q(iso), "-find", "/", "-exec", "lsdl", "--"});
+    std::map<std::string, std::string> tree;
+    static const QRegularExpression line(R"(^(\S+)\s+\d+\s+(\S+)\s+(\S+)\s+\d+\s+.*?'(/[^']*)'(?: -> '(.*)')?$)");
+    for (const QString& l : QString::fromStdString(run.out).split('\n')) {
+        const auto m = line.match(l);
+        if (!m.hasMatch()) continue;
+        QString what = m.captured(1) + " " + m.captured(2) + " " + m.captured(3);
+        if (m.hasCaptured(5)) what += " -> " + m.captured(5);
+        tree[m.captured(4).toStdString()] = what.toStdString();
+    }
+    return tree;
 }
 
 // Makes every file 0444 and every folder 0555, as a disc without execute

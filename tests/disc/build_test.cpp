@@ -79,14 +79,20 @@ TEST(DiscBuild, RefusesToLoseAnything) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(fs::exists(out / "old.txt"));
 
-    // A disc built there before is replaced with --force, stale files and all.
+    // A disc built there before is replaced with --force, files the source
+    // no longer has and all; a file someone else put there stops it.
     fs::remove(out / "old.txt");
     ASSERT_EQ(Tool({"build", Q(src), Q(out)}).status, 0);
     WriteBytes((out / "stale.txt").string(), "x");
     fs::remove(src / "info.txt");
     run = Tool({"build", "--force", Q(src), Q(out)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("stale.txt"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(out / "stale.txt"));
+    EXPECT_TRUE(fs::exists(out / "info.txt"));
+    fs::remove(out / "stale.txt");
+    run = Tool({"build", "--force", Q(src), Q(out)});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(fs::exists(out / "stale.txt"));
     EXPECT_FALSE(fs::exists(out / "info.txt"));
     EXPECT_TRUE(fs::exists(out / "rvt.ini"));
 
@@ -133,18 +139,8 @@ TEST(DiscBuild, CopiesTakeTheDiscsModes) {
     }
 }
 
-// The paths of an image's tree ("/x", ...) with their `ls -l` modes and owners.
 std::map<std::string, std::string> IsoTree(const fs::path& iso, const QString& readFs) {
-    const RunResult run = Xorriso({"-read_fs", readFs, "-indev", Q(iso), "-find", "/", "-exec", "lsdl", "--"});
-    std::map<std::string, std::string> tree;
-    static const QRegularExpression line(R"(^(\S+)\s+\d+\s+(\S+)\s+(\S+)\s+\d+\s+.*'(/.*)'$)");
-    for (const QString& l : QString::fromStdString(run.out).split('\n')) {
-        const auto m = line.match(l);
-        if (m.hasMatch())
-            tree[m.captured(4).toStdString()] =
-                (m.captured(1) + " " + m.captured(2) + " " + m.captured(3)).toStdString();
-    }
-    return tree;
+    return test::IsoTree(QStringLiteral(RVT_XORRISO), iso, readFs);
 }
 
 TEST(DiscBuild, SampleDiscImage) {
@@ -167,7 +163,8 @@ TEST(DiscBuild, SampleDiscImage) {
     const fs::path folder = work.path / "disc";
     ASSERT_EQ(Tool({"build", Q(kSample), Q(folder)}).status, 0);
     std::set<std::string> expected;
-    for (const auto& [path, what] : Files(folder)) expected.insert("/" + path);
+    for (const auto& [path, what] : Files(folder))
+        if (path != ".rvt/manifest") expected.insert("/" + path);  // a folder build's record of itself
     const auto rock = IsoTree(iso, "any");
     const auto joliet = IsoTree(iso, "norock");
     for (const std::string& path : expected) {

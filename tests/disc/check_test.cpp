@@ -251,5 +251,47 @@ TEST(DiscNames, VolumeIdFromTitle) {
     for (const auto& [title, id] : cases) EXPECT_EQ(VolumeIdFromTitle(title), id) << title;
 }
 
+TEST(DiscNames, VolumeIdReadFromTheDescriptorAsFromTheWholeTitle) {
+    const std::string piece(64 * 1024, ' ');
+    const std::string cases[] = {
+        "The Lighthouse Keeper",
+        "Am\xE9lie",
+        "",
+        std::string(100000, 'x'),
+        // A UTF-8 "é" cut by the pieces the title is read in.
+        piece.substr(1) + "\xC3\xA9x",
+        // Valid UTF-8 for a long way, so Windows-1252 after all.
+        "\xC3\xA9t\xC3\xA9" + piece + piece + "\xE9",
+        // Only separators for a long way, then the name.
+        piece + std::string(200000, '\0') + "!Late name",
+        "A" + std::string(40, '-') + "B" + piece + "C",
+    };
+    for (const std::string& title : cases) {
+        TempDir dir;
+        WriteBytes(dir / "rvt.ini", title + "\r\nVideo\\movie.avi\r\n");
+        EXPECT_EQ(VolumeIdFromDescriptor(dir / "rvt.ini"), VolumeIdFromTitle(title)) << title.substr(0, 40);
+    }
+    EXPECT_EQ(VolumeIdFromDescriptor("/nonexistent/rvt.ini"), "RVT_DISC");
+}
+
+TEST(DiscNames, JolietNames) {
+    const struct {
+        std::string name;
+        bool folder;
+        std::string joliet;
+    } cases[] = {
+        {"movie.avi", false, "movie.avi"},
+        {"what?.avi", false, "what_.avi"},
+        {"tab\tx", false, "tab_x"},
+        {std::string(70, 'a') + ".avi", false, std::string(61, 'a') + ".avi"},
+        {std::string(62, 'd') + ".longext", false, std::string(61, 'd') + ".lon"},
+        {std::string(64, 'e') + ".x", false, std::string(63, 'e') + ".x"},
+        {std::string(63, 'f') + ".x", false, std::string(63, 'f') + ".x"},
+        {std::string(70, 'c'), false, std::string(64, 'c')},
+        {std::string(70, 'c') + ".d", true, std::string(64, 'c')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JolietName(c.name, c.folder), c.joliet) << c.name;
+}
+
 }  // namespace
 }  // namespace rvt::disc::test

@@ -1,36 +1,38 @@
 #include "disc/DiscBuild.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
 #include "descriptor/TextFile.h"
 #include "disc/DiscNames.h"
+#include "disc/DiscTree.h"
 
 namespace fs = std::filesystem;
 
 namespace rvt::disc {
 
 namespace {
-
-// What rvt-disc puts at the root itself; the source's own copies stay out.
-const std::set<std::string> kOurNames = {"autorun.sh", "RVTLauncher", ".rvt"};
-// Version control bookkeeping is no part of a disc.
-const std::set<std::string> kNeverCopied = {".git", ".gitattributes", ".gitignore", ".hg", ".svn"};
 
 [[noreturn]] void Fail(const std::string& message) { throw EBuildFailed(message); }
 
@@ -66,6 +68,17 @@ fs::path CheckedSource(const std::string& source) {
     return dir;
 }
 
+// What `check` reports as stopping a build, as one message.
+void RefuseProblems(const std::string& what, const std::vector<Problem>& stops) {
+    if (stops.empty()) return;
+    std::string text = what + " holds what a disc cannot (rvt-disc check lists it too):";
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < stops.size() && i < kShown; ++i)
+        text += "\n  " + stops[i].file + ": " + stops[i].message;
+    if (stops.size() > kShown) text += "\n  ... and " + std::to_string(stops.size() - kShown) + " more";
+    Fail(text);
+}
+
 void CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     std::error_code ec;
     // Never over an existing file: on a folder that ignores letter case two
@@ -83,35 +96,358 @@ void CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     if (ec) FailErrno("cannot write", to, ec.value());
 }
 
-// Copies the folder `from` into the existing folder `to`. Links are followed
-// (discs may hold none); a folder met again below itself is not entered.
-void CopyTree(const fs::path& from, const fs::path& to, bool skipOurNames, std::vector<std::pair<dev_t, ino_t>>& path) {
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) entries.push_back(e.path());
-    if (ec) FailErrno("cannot read folder", from, ec.value());
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
-        const std::string name = entry.filename().string();
-        if (kNeverCopied.count(name) || (skipOurNames && kOurNames.count(name))) continue;
-        struct stat st {};
-        if (::stat(entry.c_str(), &st) != 0) FailErrno("cannot read", entry, errno);
-        const fs::path target = to / name;
-        if (S_ISDIR(st.st_mode)) {
-            const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-            if (std::find(path.begin(), path.end(), id) != path.end())
-                Fail("the folder " + entry.string() + " holds a link to a folder around it");
-            if (::mkdir(target.c_str(), 0755) != 0) FailErrno("cannot make folder", target, errno);
-            path.push_back(id);
-            CopyTree(entry, target, false, path);
-            path.pop_back();
-        } else if (S_ISREG(st.st_mode)) {
-            CopyFile(entry, target, (st.st_mode & 0111) ? 0755 : 0644);
+// A file's mode on a disc: readable by everyone, executable by everyone
+// where anyone may execute it, as on a pressed disc; the owner keeps write
+// permission, so that a copy of the disc can be changed and removed again.
+mode_t DiscMode(mode_t mode) { return (mode & 0111) ? 0755 : 0644; }
+
+// ---------------------------------------------------------------- interruption
+
+// SIGINT, SIGTERM and SIGHUP stop a build where it is; it then removes what
+// it wrote and ends its xorriso, instead of dying with half a disc written.
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = -1;
+
+extern "C" void OnStopSignal(int sig) {
+    g_signal = sig;
+    if (g_child > 0) ::kill(g_child, SIGTERM);
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;  // no SA_RESTART: a waiting read or wait returns at once
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &sa, &old_[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static void ThrowIfStopped() {
+        if (g_signal != 0) throw EBuildInterrupted(g_signal);
+    }
+
+private:
+    struct sigaction old_[std::size(kStopSignals)] {};
+};
+
+// ---------------------------------------------------------------- folder builds
+
+// What a folder build wrote into OUTPUT, recorded as it goes in
+// OUTPUT/.rvt/manifest: "--force" later removes exactly that, and only while
+// it is unchanged, even after a build that was killed.
+//   + PATH                              about to be written
+//   = KIND DEV INODE SIZE MTIME PATH    written (KIND F or D)
+constexpr const char* kManifest = ".rvt/manifest";
+constexpr const char* kManifestHeader = "rvt-disc manifest 1";
+
+std::string Escaped(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string s;
+    for (const unsigned char c : path) {
+        if (c <= 0x20 || c == 0x7F || c == '%') {
+            s += '%';
+            s += hex[c >> 4];
+            s += hex[c & 15];
         } else {
-            Fail(entry.string() + " is neither a file nor a folder");
+            s += char(c);
         }
     }
+    return s;
 }
+
+bool Unescaped(const std::string& text, std::string& path) {
+    path.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return false;
+        path += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+// A manifest path names something inside OUTPUT: relative, no "." or "..".
+bool SafeRelative(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+struct Recorded {
+    char kind = 0;  // 'F', 'D', or 0 when only begun
+    std::uint64_t dev = 0, ino = 0, size = 0;
+    std::int64_t mtime = 0;
+};
+
+std::int64_t MtimeNs(const struct stat& st) { return std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
+
+class Manifest {
+public:
+    // Starts the record in `out` (an empty folder): makes .rvt and the manifest.
+    explicit Manifest(const fs::path& out) : out_(out) {
+        MakeFolder(".rvt");
+        fd_ = ::open((out_ / kManifest).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            const int err = errno;
+            Rollback();
+            FailErrno("cannot write", out_ / kManifest, err);
+        }
+        Append(std::string(kManifestHeader) + "\n");
+        Append("+ .rvt\n");
+        Done(".rvt");
+    }
+    ~Manifest() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Manifest(const Manifest&) = delete;
+    Manifest& operator=(const Manifest&) = delete;
+
+    bool Made(const std::string& rel) const { return made_.count(rel) > 0; }
+
+    void MakeFolder(const std::string& rel) {
+        StopSignals::ThrowIfStopped();
+        if (fd_ >= 0) Append("+ " + Escaped(rel) + "\n");
+        if (::mkdir((out_ / rel).c_str(), 0755) != 0) FailErrno("cannot make folder", out_ / rel, errno);
+        written_.push_back(rel);
+        made_.insert(rel);
+        if (fd_ >= 0) Done(rel);
+    }
+
+    void Copy(const fs::path& from, const std::string& rel, mode_t mode) {
+        StopSignals::ThrowIfStopped();
+        Append("+ " + Escaped(rel) + "\n");
+        written_.push_back(rel);
+        CopyFile(from, out_ / rel, mode);
+        StopSignals::ThrowIfStopped();
+        Done(rel);
+    }
+
+    void Write(const std::string& rel, const std::string& bytes) {
+        StopSignals::ThrowIfStopped();
+        Append("+ " + Escaped(rel) + "\n");
+        written_.push_back(rel);
+        const int fd = ::open((out_ / rel).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) FailErrno("cannot write", out_ / rel, errno);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0 && !(n < 0 && errno == EINTR)) {
+                const int err = n < 0 ? errno : EIO;
+                ::close(fd);
+                FailErrno("cannot write", out_ / rel, err);
+            }
+            if (n > 0) done += std::size_t(n);
+        }
+        if (::close(fd) != 0) FailErrno("cannot write", out_ / rel, errno);
+        Done(rel);
+    }
+
+    void Finish() {
+        if (::close(fd_) != 0) {
+            fd_ = -1;
+            FailErrno("cannot write", out_ / kManifest, errno);
+        }
+        fd_ = -1;
+    }
+
+    // Removes what this build wrote, the record last.
+    void Rollback() noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ::unlink((out_ / kManifest).c_str());
+        for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+            const fs::path p = out_ / *it;
+            if (made_.count(*it))
+                ::rmdir(p.c_str());
+            else
+                ::unlink(p.c_str());
+        }
+        written_.clear();
+    }
+
+private:
+    void Append(const std::string& line) {
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) {
+                StopSignals::ThrowIfStopped();
+                continue;
+            }
+            if (n <= 0) FailErrno("cannot write", out_ / kManifest, n < 0 ? errno : EIO);
+            done += std::size_t(n);
+        }
+    }
+
+    void Done(const std::string& rel) {
+        struct stat st {};
+        if (::lstat((out_ / rel).c_str(), &st) != 0) FailErrno("cannot read", out_ / rel, errno);
+        Append(std::string("= ") + (S_ISDIR(st.st_mode) ? "D" : "F") + " " + std::to_string(st.st_dev) + " " +
+               std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(MtimeNs(st)) +
+               " " + Escaped(rel) + "\n");
+    }
+
+    fs::path out_;
+    int fd_ = -1;
+    std::vector<std::string> written_;
+    std::set<std::string> made_;
+};
+
+// Reads the manifest of an earlier build in `out`; false when there is none
+// or it is damaged.
+bool ReadManifest(const fs::path& out, std::map<std::string, Recorded>& recorded) {
+    struct stat st {};
+    if (::lstat((out / kManifest).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::ifstream in(out / kManifest, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kManifestHeader) return false;
+    while (std::getline(in, line)) {
+        std::string path;
+        if (line.rfind("+ ", 0) == 0) {
+            if (!Unescaped(line.substr(2), path) || !SafeRelative(path)) return false;
+            recorded.emplace(path, Recorded{});
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string mark, kind, escaped;
+        Recorded r;
+        if (!(fields >> mark >> kind >> r.dev >> r.ino >> r.size >> r.mtime >> escaped) || mark != "=" ||
+            (kind != "F" && kind != "D") || !Unescaped(escaped, path) || !SafeRelative(path))
+            return false;
+        r.kind = kind[0];
+        recorded[path] = r;
+    }
+    return true;
+}
+
+// Empties `out` of the disc an earlier build wrote there, after making sure
+// that everything in it is what that build wrote, unchanged. Anything else
+// in it, and anything changed since, stops the build before a file is removed.
+void RemoveEarlierBuild(const fs::path& out, const std::string& output) {
+    std::map<std::string, Recorded> recorded;
+    if (!ReadManifest(out, recorded))
+        Fail("OUTPUT " + output +
+             " holds no disc; --force only replaces a disc built there before (one with the record " + kManifest +
+             " that rvt-disc keeps of what it wrote)");
+    std::vector<std::string> foreign;
+    std::vector<std::pair<std::string, bool>> found;  // path, is a folder
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(out, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string rel = it->path().lexically_relative(out).string();
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) FailErrno("cannot read", it->path(), errno);
+        if (rel == kManifest) continue;
+        const auto r = recorded.find(rel);
+        bool ours = false;
+        if (r != recorded.end()) {
+            const Recorded& rec = r->second;
+            if (rec.kind == 0)  // begun by a build that was killed: a file or folder it made
+                ours = S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+            else if (rec.kind == 'D')
+                ours = S_ISDIR(st.st_mode) && rec.dev == st.st_dev && rec.ino == st.st_ino;
+            else
+                ours = S_ISREG(st.st_mode) && rec.dev == st.st_dev && rec.ino == st.st_ino &&
+                       rec.size == std::uint64_t(st.st_size) && rec.mtime == MtimeNs(st);
+        }
+        if (!ours) {
+            foreign.push_back(rel);
+            if (S_ISDIR(st.st_mode)) it.disable_recursion_pending();
+        }
+        found.emplace_back(rel, S_ISDIR(st.st_mode));
+    }
+    if (ec) FailErrno("cannot read folder", out, ec.value());
+    if (!foreign.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < foreign.size() && i < 10; ++i) list += "\n  " + foreign[i];
+        if (foreign.size() > 10) list += "\n  ... and " + std::to_string(foreign.size() - 10) + " more";
+        Fail("OUTPUT " + output +
+             " holds files that the disc built there before did not write, or that changed since; --force "
+             "removes nothing of them, so nothing was removed:" +
+             list);
+    }
+    // Files, then folders, deepest first; the record last.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [rel, folder] : found)
+        if (!folder && ::unlink((out / rel).c_str()) != 0) FailErrno("cannot remove", out / rel, errno);
+    ::unlink((out / kManifest).c_str());
+    for (const auto& [rel, folder] : found)
+        if (folder && ::rmdir((out / rel).c_str()) != 0) FailErrno("cannot remove", out / rel, errno);
+}
+
+// Copies the entries of a scanned tree into the disc folder; links are
+// resolved (their file, or their folder's contents, copied in their place).
+class TreeCopy {
+public:
+    TreeCopy(const fs::path& from, const DiscTree& tree, Manifest& manifest)
+        : from_(from), tree_(tree), manifest_(manifest) {
+        for (std::size_t i = 0; i < tree.entries.size(); ++i) {
+            const std::string& p = tree.entries[i].path;
+            const auto slash = p.rfind('/');
+            children_[slash == std::string::npos ? std::string() : p.substr(0, slash)].push_back(i);
+        }
+    }
+
+    void Run() {
+        std::vector<std::string> around{""};
+        Folder("", "", around);
+    }
+
+private:
+    void Folder(const std::string& from, const std::string& to, std::vector<std::string>& around) {
+        const auto c = children_.find(from);
+        if (c == children_.end()) return;
+        for (const std::size_t i : c->second) {
+            const TreeEntry& e = tree_.entries[i];
+            const std::string name = e.path.substr(e.path.rfind('/') + 1);
+            const std::string dest = to.empty() ? name : to + "/" + name;
+            if (e.kind == TreeEntry::Kind::File) {
+                manifest_.Copy(from_ / e.path, dest, DiscMode(e.mode));
+                continue;
+            }
+            const std::string contents = e.kind == TreeEntry::Kind::Folder ? e.path : e.target;
+            if (e.kind == TreeEntry::Kind::Link && !e.targetIsFolder) {
+                struct stat st {};
+                if (::stat((from_ / e.target).c_str(), &st) != 0) FailErrno("cannot read", from_ / e.target, errno);
+                manifest_.Copy(from_ / e.target, dest, DiscMode(st.st_mode));
+                continue;
+            }
+            // The check refuses links to a folder around them; this keeps a
+            // folder that changed since from being copied into itself.
+            if (std::find(around.begin(), around.end(), contents) != around.end())
+                Fail("the folder " + (from_ / e.path).string() + " holds a link to a folder around it");
+            if (!manifest_.Made(dest)) manifest_.MakeFolder(dest);
+            around.push_back(contents);
+            Folder(contents, dest, around);
+            around.pop_back();
+        }
+    }
+
+    const fs::path from_;
+    const DiscTree& tree_;
+    Manifest& manifest_;
+    std::unordered_map<std::string, std::vector<std::size_t>> children_;
+};
+
+// ---------------------------------------------------------------- images
 
 // The runtime's list of the files every start reads, relative to .rvt.
 std::vector<std::string> StartFiles(const fs::path& runtime) {
@@ -123,17 +459,18 @@ std::vector<std::string> StartFiles(const fs::path& runtime) {
     return files;
 }
 
+// The picture fields a start reads ahead, without the rest of the
+// descriptor (its title may be larger than the memory).
 TMovieDescriptor DescriptorOf(const fs::path& descriptor) {
     TMovieDescriptor d;
     try {
-        LoadMovieDescriptor(d, descriptor.string());
+        TextReader file = TextReader::OpenForReading(descriptor.string());
+        LoadMovieDescriptorFields(d, file, {&TMovieDescriptor::Thumbnail, &TMovieDescriptor::FrontCover});
     } catch (const EInOutError&) {
-        // The title is the first line: whatever was read of it counts.
+        // Whatever was read before counts.
     }
     return d;
 }
-
-std::string TitleOf(const fs::path& descriptor) { return DescriptorOf(descriptor).Title; }
 
 // What the launcher reads of the disc's own files before its window shows,
 // in that order, as paths in the image: the descriptor, the thumbnail and
@@ -157,6 +494,8 @@ std::vector<std::string> DiscStartFiles(const fs::path& src) {
 // The runtime's list of what a start reads, with the disc's own start files
 // added (from the disc's root, with a leading slash): the start program
 // reads them all in the order the image holds them.
+constexpr const char* kStartList = ".rvt/start-files";
+
 std::string StartList(const fs::path& runtime, const fs::path& src) {
     std::string list;
     for (const std::string& file : StartFiles(runtime)) list += file + "\n";
@@ -171,7 +510,155 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     if (!out) Fail("cannot write " + path.string());
 }
 
+// The runtime as a disc gets it: all but its list of start files, which each
+// disc gets with its own files added.
+DiscTree RuntimeTree(const fs::path& rt, const std::string& runtime) {
+    ScanOptions wholeRuntime;
+    wholeRuntime.skipOurNames = false;
+    DiscTree tree = ScanTree(rt.string(), wholeRuntime);
+    RefuseProblems("the runtime " + runtime, tree.stops);
+    std::erase_if(tree.entries, [](const TreeEntry& e) { return e.path == kStartList; });
+    return tree;
+}
+
+// One word of xorriso's quoted input. Every byte but the plainest is given
+// as an octal code, so no name can end the word or start another command.
+std::string Word(const std::string& bytes) {
+    std::string w = "\"";
+    for (const unsigned char c : bytes) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-') {
+            w += char(c);
+        } else {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\%03o", c);
+            w += code;
+        }
+    }
+    return w + "\"";
+}
+
+// The commands that put a scanned tree into the image: each folder, file and
+// link on its own, in order, so that xorriso does no work per file that
+// grows with the folder (its own tree walks with -chmod_r and the like look
+// every file up again). Owner and group come from -uid and -gid.
+void AddTree(std::string& commands, const fs::path& from, const DiscTree& tree) {
+    for (const TreeEntry& e : tree.entries) {
+        const std::string iso = "/" + e.path;
+        if (e.kind == TreeEntry::Kind::Link) {
+            // Relative to the link's folder, so that it works wherever the
+            // disc is mounted.
+            const fs::path folder = fs::path(e.path).parent_path();
+            const fs::path text = folder.empty() ? fs::path(e.target) : fs::path(e.target).lexically_relative(folder);
+            commands += "-lns " + Word(text.empty() ? std::string(".") : text.string()) + " " + Word(iso) + "\n";
+            continue;
+        }
+        commands += "-map_single " + Word((from / e.path).string()) + " " + Word(iso) + "\n";
+        const mode_t mode = e.kind == TreeEntry::Kind::Folder ? 0755 : DiscMode(e.mode);
+        if (e.mode != mode) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "0%o", unsigned(mode));
+            commands += std::string("-chmod ") + octal + " " + Word(iso) + "\n";
+        }
+    }
+}
+
+// Moves `from` to descriptor `to` in a child about to exec.
+void MoveFd(int from, int to) {
+    if (from == to)
+        ::fcntl(to, F_SETFD, 0);
+    else
+        ::dup2(from, to);
+}
+
+// Runs xorriso with `args`, feeding it `commands` as the file /dev/fd/3.
+// Returns its exit status (-1 when a signal ended it) and fills `log` with
+// what it wrote.
+int RunXorriso(const std::string& program, const std::vector<std::string>& args, const std::string& commands,
+               std::string& log) {
+    const int input = ::memfd_create("rvt-disc-commands", MFD_CLOEXEC);
+    if (input < 0) Fail(std::string("cannot prepare xorriso's input: ") + std::strerror(errno));
+    for (std::size_t done = 0; done < commands.size();) {
+        const ssize_t n = ::write(input, commands.data() + done, commands.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(input);
+            Fail(std::string("cannot prepare xorriso's input: ") + std::strerror(errno));
+        }
+        done += std::size_t(n);
+    }
+    int out[2], execError[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(execError, O_CLOEXEC) != 0) {
+        ::close(input);
+        Fail(std::string("cannot run xorriso: ") + std::strerror(errno));
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // xorriso ends with rvt-disc, even when rvt-disc is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        for (const int sig : kStopSignals) ::signal(sig, SIG_DFL);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        MoveFd(input, 3);
+        MoveFd(out[1], 1);
+        MoveFd(out[1], 2);
+        if (null >= 0) MoveFd(null, 0);
+        ::execvp(argv[0], argv.data());
+        const int err = errno;
+        (void)!::write(execError[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(input);
+    ::close(out[1]);
+    ::close(execError[1]);
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(execError[0]);
+        Fail(std::string("cannot run xorriso: ") + std::strerror(forkError));
+    }
+    g_child = pid;
+    if (g_signal != 0) ::kill(pid, SIGTERM);
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(execError[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    ::close(execError[0]);
+    char buf[4096];
+    while ((n = ::read(out[0], buf, sizeof buf)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        log.append(buf, std::size_t(n));
+        // Enough to say what went wrong.
+        if (log.size() > (1 << 20)) log.erase(0, log.size() - (1 << 19));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_child = -1;
+    if (err != 0) Fail(std::string("cannot run xorriso (Debian package xorriso): ") + std::strerror(err));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+mode_t Umask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
 }  // namespace
+
+EBuildInterrupted::EBuildInterrupted(int signal)
+    : EBuildFailed(std::string("stopped by ") + (::strsignal(signal) ? ::strsignal(signal) : "a signal") +
+                   "; nothing of the build is left"),
+      signal_(signal) {}
 
 bool IsRuntime(const std::string& dir) {
     std::error_code ec;
@@ -207,71 +694,77 @@ void BuildFolder(const std::string& source, const std::string& output, const std
     if (IsWithin(out, src) || IsWithin(src, out) || IsWithin(out, rt) || IsWithin(rt, out))
         Fail("OUTPUT " + output + " overlaps SOURCE or the runtime; choose a folder outside both");
 
-    if (fs::exists(out, ec)) {
+    const DiscTree tree = ScanTree(src.string());
+    RefuseProblems("SOURCE " + source, tree.stops);
+    const DiscTree runtimeTree = RuntimeTree(rt, runtime);
+
+    const StopSignals signals;
+    // The folders this build makes for OUTPUT itself, outermost first.
+    std::vector<fs::path> madeFolders;
+    if (fs::exists(fs::symlink_status(out, ec))) {
         if (!fs::is_directory(out, ec)) Fail("OUTPUT " + output + " exists and is not a folder");
         if (!fs::is_empty(out, ec)) {
             if (!force) Fail("OUTPUT " + output + " is not empty (--force replaces a disc built there before)");
-            // Only a folder that holds a disc is emptied, never any folder.
-            if (DescriptorIn(out).empty() && !fs::exists(out / ".rvt") && !fs::exists(out / "RVTLauncher"))
-                Fail("OUTPUT " + output + " holds no disc; --force only replaces a disc built there before");
-            for (const fs::directory_entry& e : fs::directory_iterator(out)) {
-                fs::remove_all(e.path(), ec);
-                if (ec) FailErrno("cannot remove", e.path(), ec.value());
-            }
+            RemoveEarlierBuild(out, output);
         }
-    } else if (!fs::create_directories(out, ec) && ec) {
-        FailErrno("cannot make folder", out, ec.value());
+    } else {
+        for (fs::path p = out; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path())
+            madeFolders.insert(madeFolders.begin(), p);
+        if (!fs::create_directories(out, ec) && ec) FailErrno("cannot make folder", out, ec.value());
     }
-
-    std::vector<std::pair<dev_t, ino_t>> path;
-    struct stat st {};
-    if (::stat(src.c_str(), &st) == 0) path.emplace_back(st.st_dev, st.st_ino);
-    CopyTree(src, out, true, path);
-    path.clear();
-    CopyTree(rt, out, false, path);
-    WriteFile(out / ".rvt/start-files", StartList(rt, src));
+    try {
+        Manifest manifest(out);
+        try {
+            TreeCopy(src, tree, manifest).Run();
+            TreeCopy(rt, runtimeTree, manifest).Run();
+            manifest.Write(kStartList, StartList(rt, src));
+            manifest.Finish();
+        } catch (...) {
+            manifest.Rollback();
+            throw;
+        }
+    } catch (...) {
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
+        // A copy cut short by a signal fails as an interrupted call.
+        StopSignals::ThrowIfStopped();
+        throw;
+    }
 }
 
 void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
               const IsoOptions& options) {
     const fs::path src = CheckedSource(source);
     const fs::path rt = fs::canonical(runtime);
-    const fs::path iso = fs::absolute(isoFile);
     std::error_code ec;
-    if (fs::exists(iso, ec)) {
+    // Where the image goes, every link on the way resolved.
+    const fs::path requested = fs::absolute(isoFile);
+    const fs::path folder = fs::canonical(requested.parent_path(), ec);
+    if (ec || !fs::is_directory(folder)) Fail("the folder of the image " + isoFile + " does not exist");
+    const fs::path iso = folder / requested.filename();
+    if (IsWithin(iso, src) || IsWithin(fs::weakly_canonical(iso, ec), src))
+        Fail("the image " + isoFile + " would lie inside SOURCE");
+    if (fs::exists(fs::symlink_status(iso, ec))) {
         if (!options.force) Fail("the image " + isoFile + " exists (--force replaces it)");
         if (!fs::is_regular_file(iso, ec)) Fail("the image " + isoFile + " is not a file");
     }
-    if (IsWithin(iso, src)) Fail("the image " + isoFile + " would lie inside SOURCE");
-    const fs::path partial = iso.string() + ".partial";
-    fs::remove(partial, ec);
+
+    const DiscTree tree = ScanTree(src.string());
+    RefuseProblems("SOURCE " + source, tree.stops);
+    const DiscTree runtimeTree = RuntimeTree(rt, runtime);
+
+    const StopSignals signals;
     // The disc's list of start files, from a private folder that goes with it.
     const QTemporaryDir scratch;
     if (!scratch.isValid()) Fail("cannot make a temporary folder: " + scratch.errorString().toStdString());
     const fs::path startList = fs::path(scratch.path().toStdString()) / "start-files";
     WriteFile(startList, StartList(rt, src));
 
-    QStringList args{"-no_rc", "-report_about", "SORRY", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
-                     // Paths are data, never patterns.
-                     "-disk_pattern", "off", "-iso_rr_pattern", "off", "-outdev",
-                     "stdio:" + QString::fromStdString(partial.string()), "-joliet", "on", "-rockridge", "on",
-                     "-compliance", "iso_9660_level=3", "-volid",
-                     QString::fromStdString(VolumeIdFromTitle(TitleOf(DescriptorIn(src)))), "-follow", "link"};
-    for (const std::string& name : kNeverCopied) args << "-not_leaf" << QString::fromStdString(name);
-    args << "-not_paths";
-    for (const std::string& name : kOurNames) args << QString::fromStdString((src / name).string());
-    args << "--";
-    args << "-map" << QString::fromStdString(src.string()) << "/";
-    for (const std::string& name : kOurNames)
-        args << "-map" << QString::fromStdString((rt / name).string()) << QString::fromStdString("/" + name);
-    args << "-map" << QString::fromStdString(startList.string()) << "/.rvt/start-files";
-    if (options.zisofs)
-        args << "-zisofs"
-             << "level=6:block_size=32k"
-             << "-set_filter_r"
-             << "--zisofs"
-             << "/.rvt"
-             << "--";
+    std::string commands;
+    AddTree(commands, src, tree);
+    AddTree(commands, rt, runtimeTree);
+    commands += "-map_single " + Word(startList.string()) + " " + Word(std::string("/") + kStartList) + "\n";
+    commands += "-chmod 0644 " + Word(std::string("/") + kStartList) + "\n";
+    if (options.zisofs) commands += "-zisofs level=6:block_size=32k\n-set_filter_r --zisofs /.rvt --\n";
     // The files every start reads come first on the disc, one after the
     // other in the order a start reads them: one sweep of the drive instead
     // of a seek per file. Then what the launcher reads of the disc's own
@@ -279,49 +772,40 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     int weight = 1'000'000;
     std::vector<std::string> order{"/autorun.sh", "/RVTLauncher", "/.rvt/start-files", "/.rvt/start.pack"};
     for (const std::string& file : StartFiles(rt)) order.push_back("/.rvt/" + file);
-    for (const std::string& file : DiscStartFiles(src)) order.push_back(file);
+    for (const std::string& file : DiscStartFiles(src))
+        if (std::none_of(tree.entries.begin(), tree.entries.end(), [&](const TreeEntry& e) { return "/" + e.path == file; }))
+            continue;  // a file the disc leaves out
+        else
+            order.push_back(file);
     for (const std::string& file : order)
-        args << "-find" << QString::fromStdString(file) << "-exec"
-             << "sort_weight" << QString::number(weight--) << "--";
-    // Owned by root and readable by everyone, as on a pressed disc.
-    args << "-chown_r"
-         << "0"
-         << "/"
-         << "--"
-         << "-chgrp_r"
-         << "0"
-         << "/"
-         << "--"
-         << "-chmod_r"
-         << "a+r,u+w,go-w"
-         << "/"
-         << "--"
-         << "-find"
-         << "/"
-         << "-type"
-         << "d"
-         << "-exec"
-         << "chmod"
-         << "a+x"
-         << "--"
-         << "-commit";
+        commands += "-find " + Word(file) + " -exec sort_weight " + std::to_string(weight--) + " --\n";
 
-    QProcess xorriso;
-    xorriso.setProcessChannelMode(QProcess::MergedChannels);
-    xorriso.start(QString::fromStdString(options.xorriso), args);
-    if (!xorriso.waitForStarted(-1))
-        Fail("cannot run xorriso (Debian package xorriso): " + xorriso.errorString().toStdString());
-    xorriso.waitForFinished(-1);
-    const std::string log = QString::fromLocal8Bit(xorriso.readAll()).toStdString();
-    if (xorriso.exitStatus() != QProcess::NormalExit || xorriso.exitCode() != 0) {
-        fs::remove(partial, ec);
-        Fail("xorriso could not write the image:\n" + log);
-    }
-    fs::rename(partial, iso, ec);
-    if (ec) {
-        const int err = ec.value();
-        fs::remove(partial, ec);
-        FailErrno("cannot put the image in place at", iso, err);
+    // A name of our own beside the image, never one the user may hold.
+    std::string partial = iso.string() + ".XXXXXX.partial";
+    const int fd = ::mkstemps(partial.data(), int(std::strlen(".partial")));
+    if (fd < 0) FailErrno("cannot write the image beside", iso, errno);
+    ::close(fd);
+    try {
+        const std::vector<std::string> args = {
+            // Ended by a signal, it ends at once.
+            "-signal_handling", "sig_dfl", "-no_rc", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
+            "-report_about", "SORRY",
+            // Paths are data, never patterns, and no link is followed.
+            "-disk_pattern", "off", "-iso_rr_pattern", "off", "-follow", "off", "-backslash_codes",
+            "in_double_quotes", "-outdev", "stdio:" + partial, "-joliet", "on", "-rockridge", "on", "-compliance",
+            "iso_9660_level=3", "-volid", VolumeIdFromDescriptor(DescriptorIn(src).string()),
+            // Owned by root, as on a pressed disc.
+            "-uid", "0", "-gid", "0", "-options_from_file", "/dev/fd/3", "-commit"};
+        std::string log;
+        const int status = RunXorriso(options.xorriso, args, commands, log);
+        StopSignals::ThrowIfStopped();
+        if (status != 0) Fail("xorriso could not write the image:\n" + log);
+        if (::chmod(partial.c_str(), 0666 & ~Umask()) != 0) FailErrno("cannot write", partial, errno);
+        if (::rename(partial.c_str(), iso.c_str()) != 0) FailErrno("cannot put the image in place at", iso, errno);
+    } catch (...) {
+        ::unlink(partial.c_str());
+        StopSignals::ThrowIfStopped();
+        throw;
     }
 }
 

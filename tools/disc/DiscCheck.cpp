@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "disc/DiscNames.h"
+#include "disc/DiscTree.h"
 
 namespace fs = std::filesystem;
 
@@ -209,13 +210,29 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     CheckReport report;
     report.dir = dir;
     Checker check(report);
-    const bool start = fs::exists(fs::path(dir) / kStartProgram);
-    report.runtimeOnDisc = fs::is_directory(fs::path(dir) / kRuntimeFolder);
+    // A link loop or an unreadable folder answers "no" here; the scan below
+    // names it.
+    std::error_code ec;
+    const bool start = fs::exists(fs::path(dir) / kStartProgram, ec);
+    report.runtimeOnDisc = fs::is_directory(fs::path(dir) / kRuntimeFolder, ec);
     if (start && !report.runtimeOnDisc)
         check.Add(kStartProgram, "the runtime folder .rvt beside it is missing: the launcher does not start");
     if (report.runtimeOnDisc && !start)
         check.Add(kRuntimeFolder, "RVTLauncher, which starts the runtime, is missing: the launcher does not start");
-    report.bytes = DiscBytes(dir) + (report.runtimeOnDisc ? 0 : runtimeBytes);
+    // The same rules a build applies: what stops it, and what a reader sees
+    // changed.
+    const DiscTree tree = ScanTree(dir);
+    for (const Problem& p : tree.stops) check.Add(p.file, p.message);
+    for (const Problem& p : tree.changes) check.Add(p.file, p.message);
+    std::uint64_t runtimeOnDiscBytes = 0;
+    if (report.runtimeOnDisc) {
+        for (const char* name : {kStartProgram, "autorun.sh"}) {
+            if (fs::is_regular_file(fs::path(dir) / name, ec))
+                runtimeOnDiscBytes += (fs::file_size(fs::path(dir) / name, ec) + 2047) / 2048 * 2048;
+        }
+        runtimeOnDiscBytes += DiscBytes((fs::path(dir) / kRuntimeFolder).string());
+    }
+    report.bytes = tree.bytes + (report.runtimeOnDisc ? runtimeOnDiscBytes : runtimeBytes);
     if (report.bytes > kDvdBytes)
         check.Add(dir, SizeText(report.bytes) + " is " + FitText(report.bytes) + ": it does not fit on the disc");
 

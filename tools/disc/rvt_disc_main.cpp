@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +139,13 @@ int main(int argc, char** argv) {
             options.zisofs = a.zisofs;
             rvt::disc::BuildIso(a.operands[0], a.iso, runtime, options);
         }
+    } catch (const rvt::disc::EBuildInterrupted& e) {
+        std::fprintf(stderr, "rvt-disc: %s\n", e.what());
+        // Ends as the signal would have ended it, so that a shell or a
+        // script that stopped it sees that.
+        std::signal(e.Signal(), SIG_DFL);
+        std::raise(e.Signal());
+        return 128 + e.Signal();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rvt-disc: %s\n", e.what());
         return 1;

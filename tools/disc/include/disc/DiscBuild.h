@@ -13,6 +13,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A build stopped by SIGINT, SIGTERM or SIGHUP, after it removed what it wrote.
+class EBuildInterrupted : public EBuildFailed {
+public:
+    explicit EBuildInterrupted(int signal);
+    int Signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
 // The runtime rvt-disc puts on discs: `explicitDir` when given, otherwise
 // the first of `candidates` that holds a runtime. Raises EBuildFailed when
 // there is none.
@@ -24,10 +34,13 @@ bool IsRuntime(const std::string& dir);
 // (`installedRelative`, relative to the program's folder).
 std::vector<std::string> RuntimeCandidates(const std::string& programDir, const std::string& installedRelative);
 
-// Writes the disc into the folder `output`: the source's files unchanged,
-// then autorun.sh, RVTLauncher and the runtime folder .rvt. A non-empty
-// `output` is refused unless `force`, which replaces what it holds. The
-// source is only read.
+// Writes the disc into the folder `output`: the source's files unchanged
+// (links resolved), then autorun.sh, RVTLauncher and the runtime folder .rvt,
+// with a record of what it wrote in .rvt/manifest. A non-empty `output` is
+// refused unless `force`, which replaces a disc built there before: what its
+// record lists, while nothing else is there and nothing of it changed. The
+// source is only read; what `check` finds stopping a build is refused. A
+// build that fails or is interrupted leaves nothing of its own behind.
 void BuildFolder(const std::string& source, const std::string& output, const std::string& runtime, bool force);
 
 struct IsoOptions {
@@ -37,7 +50,8 @@ struct IsoOptions {
 };
 
 // Writes the same tree as a Rock Ridge and Joliet ISO 9660 image, with the
-// movie title as volume id. Uses xorriso.
+// movie title as volume id; links inside the source stay links (Rock Ridge
+// only). Uses xorriso.
 void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
               const IsoOptions& options);
 

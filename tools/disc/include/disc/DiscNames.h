@@ -11,6 +11,12 @@ namespace rvt::disc {
 // most 64 characters and none of * / : ; ? \ or control characters.
 std::string JolietNameProblem(const std::string& name);
 
+// The name Joliet stores for `name` before it makes names unique: each
+// character Joliet does not allow becomes "_", and a name longer than 64
+// characters is cut (a file keeps up to three characters of its extension).
+// Two names of one folder with the same Joliet name do not both survive.
+std::string JolietName(const std::string& name, bool isFolder);
+
 // Why `name` would not come through plain ISO 9660 (level 3, as written)
 // findable; empty when it would. Letter case does not matter, since the
 // launcher matches names without regard to it. Allowed are letters, digits
@@ -25,5 +31,10 @@ inline constexpr int kIso9660MaxDepth = 8;
 // letters, digits and "_", at most 32 characters; "RVT_DISC" when nothing of
 // the title is left.
 std::string VolumeIdFromTitle(const std::string& titleBytes);
+
+// The same for the title of the descriptor file `path`, read only as far as
+// the volume id needs (a title may be larger than the memory). A descriptor
+// that cannot be read gives the id of what was read of its title.
+std::string VolumeIdFromDescriptor(const std::string& path);
 
 }  // namespace rvt::disc
