@@ -698,7 +698,7 @@ void BuildFolder(const std::string& source, const std::string& output, const std
     RefuseProblems("SOURCE " + source, tree.stops);
     const DiscTree runtimeTree = RuntimeTree(rt, runtime);
 
-    const StopSignals signals;
+    const StopSignals stopSignals;
     // The folders this build makes for OUTPUT itself, outermost first.
     std::vector<fs::path> madeFolders;
     if (fs::exists(fs::symlink_status(out, ec))) {
@@ -752,7 +752,7 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     RefuseProblems("SOURCE " + source, tree.stops);
     const DiscTree runtimeTree = RuntimeTree(rt, runtime);
 
-    const StopSignals signals;
+    const StopSignals stopSignals;
     // The disc's list of start files, from a private folder that goes with it.
     const QTemporaryDir scratch;
     if (!scratch.isValid()) Fail("cannot make a temporary folder: " + scratch.errorString().toStdString());
