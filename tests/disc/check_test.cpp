@@ -239,19 +239,38 @@ TEST(DiscNames, JolietAndPlainIso9660) {
     }
 }
 
-TEST(DiscNames, VolumeIdFromTitle) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"The Lighthouse Keeper", "THE_LIGHTHOUSE_KEEPER"},
-        {"  Am\xC3\xA9lie (2001)!  ", "AMELIE_2001"},
-        {"Am\xE9lie", "AMELIE"},  // Windows-1252
-        {"", "RVT_DISC"},
-        {"???", "RVT_DISC"},
-        {"A very long movie title that goes on and on", "A_VERY_LONG_MOVIE_TITLE_THAT_GOE"},
+TEST(DiscNames, LabelsFromTitle) {
+    const struct {
+        std::string title;
+        std::string id;
+        std::string joliet;
+    } cases[] = {
+        {"The Lighthouse Keeper", "THE_LIGHTHOUSE_KEEPER", "The Lighthouse K"},
+        {"  Am\xC3\xA9lie (2001)!  ", "AMELIE_2001", "Am\xC3\xA9lie (2001)!"},
+        {"Am\xE9lie", "AMELIE", "Am\xC3\xA9lie"},  // Windows-1252
+        // "Sommerreise – Grüße aus Österreich": ü, ß, – and Ö as people write them in ASCII.
+        {"Sommerreise \xE2\x80\x93 Gr\xC3\xBC\xC3\x9F"
+         "e aus \xC3\x96sterreich",
+         "SOMMERREISE-GRUSSE_AUS_OSTERREIC", "Sommerreise \xE2\x80\x93 Gr"},
+        {"Sommerreise \x96 Gr\xFC\xDF" "e", "SOMMERREISE-GRUSSE", "Sommerreise \xE2\x80\x93 Gr"},  // the same in Windows-1252
+        {"\xC3\x86r\xC3\xB8 \xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\x92uvre", "AERO_LODZ_OEUVRE", "\xC3\x86r\xC3\xB8 \xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\x92uvre"},
+        {"\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 \xD0\xBC\xD0\xB8\xD1\x80", "VOJNA_I_MIR",
+         "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 \xD0\xBC\xD0\xB8\xD1\x80"},  // Война и мир
+        {"Part 1 -- the end -", "PART_1-THE_END", "Part 1 -- the en"},
+        {"What? A/B: C*\\D;", "WHAT_A_B_C_D", "What_ A_B_ C__D_"},
+        {"Tab\there \xF0\x9F\x8E\xAC", "TAB_HERE", "Tab here _"},  // a clapperboard, beyond UCS-2
+        {"", "RVT_DISC", "RVT_DISC"},
+        {"???", "RVT_DISC", "___"},
+        {"A very long movie title that goes on and on", "A_VERY_LONG_MOVIE_TITLE_THAT_GOE", "A very long movi"},
     };
-    for (const auto& [title, id] : cases) EXPECT_EQ(VolumeIdFromTitle(title), id) << title;
+    for (const auto& c : cases) {
+        const VolumeLabels labels = VolumeLabelsFromTitle(c.title);
+        EXPECT_EQ(labels.volumeId, c.id) << c.title;
+        EXPECT_EQ(labels.joliet, c.joliet) << c.title;
+    }
 }
 
-TEST(DiscNames, VolumeIdReadFromTheDescriptorAsFromTheWholeTitle) {
+TEST(DiscNames, LabelsReadFromTheDescriptorAsFromTheWholeTitle) {
     const std::string piece(64 * 1024, ' ');
     const std::string cases[] = {
         "The Lighthouse Keeper",
@@ -265,13 +284,19 @@ TEST(DiscNames, VolumeIdReadFromTheDescriptorAsFromTheWholeTitle) {
         // Only separators for a long way, then the name.
         piece + std::string(200000, '\0') + "!Late name",
         "A" + std::string(40, '-') + "B" + piece + "C",
+        // Blanks inside the Joliet label's reach.
+        "Ab" + piece + "cd",
+        std::string(70000, '-') + "Dashes" + std::string(70000, '-'),
     };
     for (const std::string& title : cases) {
         TempDir dir;
         WriteBytes(dir / "rvt.ini", title + "\r\nVideo\\movie.avi\r\n");
-        EXPECT_EQ(VolumeIdFromDescriptor(dir / "rvt.ini"), VolumeIdFromTitle(title)) << title.substr(0, 40);
+        const VolumeLabels read = VolumeLabelsFromDescriptor(dir / "rvt.ini");
+        const VolumeLabels whole = VolumeLabelsFromTitle(title);
+        EXPECT_EQ(read.volumeId, whole.volumeId) << title.substr(0, 40);
+        EXPECT_EQ(read.joliet, whole.joliet) << title.substr(0, 40);
     }
-    EXPECT_EQ(VolumeIdFromDescriptor("/nonexistent/rvt.ini"), "RVT_DISC");
+    EXPECT_EQ(VolumeLabelsFromDescriptor("/nonexistent/rvt.ini").volumeId, "RVT_DISC");
 }
 
 TEST(DiscNames, JolietNames) {

@@ -293,18 +293,25 @@ TEST(DiscRules, CheckFindsWhatBuildRefuses) {
         EXPECT_EQ(check.status, 1) << check.out;
         EXPECT_TRUE(Names(check, c.file, c.contains)) << check.out;
 
+        // A build checks first: it names the problem and writes nothing,
+        // unless told to build all the same; what stops it stops it then too.
         const RunResult folder = w.Disc({"build", Q(w.src), Q(w.out)});
-        if (!c.stopsBuild) {
-            EXPECT_EQ(folder.status, 0) << folder.err;
-            continue;
-        }
         EXPECT_EQ(folder.status, 1);
         EXPECT_NE(folder.err.find(c.file + ": "), std::string::npos) << folder.err;
         EXPECT_NE(folder.err.find(c.contains), std::string::npos) << folder.err;
         EXPECT_EQ(Entries(w.out), 0u) << "a refused build wrote";
+        const RunResult ignoring = w.Disc({"build", "--ignore-problems", Q(w.src), Q(w.out)});
+        EXPECT_NE(ignoring.err.find(c.contains), std::string::npos) << ignoring.err;
+        if (!c.stopsBuild) {
+            EXPECT_EQ(ignoring.status, 0) << ignoring.err;
+            continue;
+        }
+        EXPECT_EQ(ignoring.status, 1);
+        EXPECT_EQ(Entries(w.out), 0u) << "a refused build wrote";
         if (kXorriso.isEmpty()) continue;
         const auto before = Tree(w.dir.path);
-        const RunResult image = w.Disc({"build", Q(w.src), "--iso", Q(w.dir.path / "disc.iso")});
+        const RunResult image =
+            w.Disc({"build", "--ignore-problems", Q(w.src), "--iso", Q(w.dir.path / "disc.iso")});
         EXPECT_EQ(image.status, 1);
         EXPECT_NE(image.err.find(c.contains), std::string::npos) << image.err;
         EXPECT_EQ(Tree(w.dir.path), before) << "a refused build wrote";
@@ -459,7 +466,7 @@ TEST(DiscImage, VolumeIdOfAHugeTitle) {
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
     };
-    const RunResult run = w.Disc({"build", Q(w.src), "--iso", Q(w.dir.path / "disc.iso")}, limited);
+    const RunResult run = w.Disc({"build", "--ignore-problems", Q(w.src), "--iso", Q(w.dir.path / "disc.iso")}, limited);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadBytes((w.dir.path / "xorriso.args").string()).find("-volid\nHUGE\n"), std::string::npos)
         << ReadBytes((w.dir.path / "xorriso.args").string());

@@ -2,10 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -13,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +22,12 @@
 
 #include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
+#include "descriptor/TextCodec.h"
+#include "disc/DiscCheck.h"
 #include "descriptor/TextFile.h"
 #include "disc/DiscNames.h"
 #include "disc/DiscTree.h"
+#include "Xorriso.h"
 
 namespace fs = std::filesystem;
 
@@ -100,44 +101,6 @@ void CopyFile(const fs::path& from, const fs::path& to, mode_t mode) {
 // where anyone may execute it, as on a pressed disc; the owner keeps write
 // permission, so that a copy of the disc can be changed and removed again.
 mode_t DiscMode(mode_t mode) { return (mode & 0111) ? 0755 : 0644; }
-
-// ---------------------------------------------------------------- interruption
-
-// SIGINT, SIGTERM and SIGHUP stop a build where it is; it then removes what
-// it wrote and ends its xorriso, instead of dying with half a disc written.
-volatile std::sig_atomic_t g_signal = 0;
-volatile pid_t g_child = -1;
-
-extern "C" void OnStopSignal(int sig) {
-    g_signal = sig;
-    if (g_child > 0) ::kill(g_child, SIGTERM);
-}
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-class StopSignals {
-public:
-    StopSignals() {
-        g_signal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;  // no SA_RESTART: a waiting read or wait returns at once
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &sa, &old_[i]);
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &old_[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    static void ThrowIfStopped() {
-        if (g_signal != 0) throw EBuildInterrupted(g_signal);
-    }
-
-private:
-    struct sigaction old_[std::size(kStopSignals)] {};
-};
 
 // ---------------------------------------------------------------- folder builds
 
@@ -562,89 +525,35 @@ void AddTree(std::string& commands, const fs::path& from, const DiscTree& tree) 
     }
 }
 
-// Moves `from` to descriptor `to` in a child about to exec.
-void MoveFd(int from, int to) {
-    if (from == to)
-        ::fcntl(to, F_SETFD, 0);
-    else
-        ::dup2(from, to);
-}
-
-// Runs xorriso with `args`, feeding it `commands` as the file /dev/fd/3.
-// Returns its exit status (-1 when a signal ended it) and fills `log` with
-// what it wrote.
-int RunXorriso(const std::string& program, const std::vector<std::string>& args, const std::string& commands,
-               std::string& log) {
-    const int input = ::memfd_create("rvt-disc-commands", MFD_CLOEXEC);
-    if (input < 0) Fail(std::string("cannot prepare xorriso's input: ") + std::strerror(errno));
-    for (std::size_t done = 0; done < commands.size();) {
-        const ssize_t n = ::write(input, commands.data() + done, commands.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(input);
-            Fail(std::string("cannot prepare xorriso's input: ") + std::strerror(errno));
+// Gives the image's Joliet volume descriptors the label `label` (UTF-8):
+// xorriso gives Joliet the ISO 9660 volume id, which has lost the title's
+// own letters. The label field holds 16 UCS-2 characters, big-endian,
+// padded with blanks.
+void SetJolietLabel(const std::string& image, const std::string& label) {
+    const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) FailErrno("cannot label", image, errno);
+    const QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
+    unsigned char field[32];
+    for (int i = 0; i < 16; ++i) {
+        const char16_t c = i < text.size() ? text[i].unicode() : u' ';
+        field[2 * i] = static_cast<unsigned char>(c >> 8);
+        field[2 * i + 1] = static_cast<unsigned char>(c & 0xFF);
+    }
+    // The volume descriptors follow each other from sector 16 up to the
+    // set's terminator (type 255).
+    for (off_t sector = 16; sector < 16 + 64; ++sector) {
+        unsigned char d[2048];
+        if (::pread(fd, d, sizeof d, sector * 2048) != ssize_t(sizeof d) || std::memcmp(d + 1, "CD001", 5) != 0) break;
+        if (d[0] == 255) break;
+        const bool joliet = d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
+        if (!joliet) continue;
+        if (::pwrite(fd, field, sizeof field, sector * 2048 + 40) != ssize_t(sizeof field)) {
+            const int err = errno;
+            ::close(fd);
+            FailErrno("cannot label", image, err);
         }
-        done += std::size_t(n);
     }
-    int out[2], execError[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(execError, O_CLOEXEC) != 0) {
-        ::close(input);
-        Fail(std::string("cannot run xorriso: ") + std::strerror(errno));
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // xorriso ends with rvt-disc, even when rvt-disc is killed.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        for (const int sig : kStopSignals) ::signal(sig, SIG_DFL);
-        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        MoveFd(input, 3);
-        MoveFd(out[1], 1);
-        MoveFd(out[1], 2);
-        if (null >= 0) MoveFd(null, 0);
-        ::execvp(argv[0], argv.data());
-        const int err = errno;
-        (void)!::write(execError[1], &err, sizeof err);
-        ::_exit(127);
-    }
-    const int forkError = errno;
-    ::close(input);
-    ::close(out[1]);
-    ::close(execError[1]);
-    if (pid < 0) {
-        ::close(out[0]);
-        ::close(execError[0]);
-        Fail(std::string("cannot run xorriso: ") + std::strerror(forkError));
-    }
-    g_child = pid;
-    if (g_signal != 0) ::kill(pid, SIGTERM);
-    int err = 0;
-    ssize_t n;
-    while ((n = ::read(execError[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    ::close(execError[0]);
-    char buf[4096];
-    while ((n = ::read(out[0], buf, sizeof buf)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        log.append(buf, std::size_t(n));
-        // Enough to say what went wrong.
-        if (log.size() > (1 << 20)) log.erase(0, log.size() - (1 << 19));
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    g_child = -1;
-    if (err != 0) Fail(std::string("cannot run xorriso (Debian package xorriso): ") + std::strerror(err));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (::close(fd) != 0) FailErrno("cannot label", image, errno);
 }
 
 mode_t Umask() {
@@ -731,8 +640,8 @@ void BuildFolder(const std::string& source, const std::string& output, const std
     }
 }
 
-void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
-              const IsoOptions& options) {
+ImageBuilt BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
+                    const IsoOptions& options) {
     const fs::path src = CheckedSource(source);
     const fs::path rt = fs::canonical(runtime);
     std::error_code ec;
@@ -785,21 +694,42 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
     const int fd = ::mkstemps(partial.data(), int(std::strlen(".partial")));
     if (fd < 0) FailErrno("cannot write the image beside", iso, errno);
     ::close(fd);
+    const VolumeLabels labels = VolumeLabelsFromDescriptor(DescriptorIn(src).string());
     try {
-        const std::vector<std::string> args = {
+        XorrisoRun run;
+        run.program = options.xorriso;
+        run.args = {
             // Ended by a signal, it ends at once.
             "-signal_handling", "sig_dfl", "-no_rc", "-abort_on", "FAILURE", "-return_with", "SORRY", "32",
-            "-report_about", "SORRY",
+            "-report_about", options.progress ? "UPDATE" : "SORRY",
             // Paths are data, never patterns, and no link is followed.
             "-disk_pattern", "off", "-iso_rr_pattern", "off", "-follow", "off", "-backslash_codes",
-            "in_double_quotes", "-outdev", "stdio:" + partial, "-joliet", "on", "-rockridge", "on", "-compliance",
-            "iso_9660_level=3", "-volid", VolumeIdFromDescriptor(DescriptorIn(src).string()),
+            "in_double_quotes", "-outdev", "stdio:" + partial, "-joliet", "on", "-rockridge", "on",
+            // One session from the image's start: a disc written once needs
+            // no room for the history of sessions on rewritable media.
+            "-compliance", "iso_9660_level=3:no_emul_toc", "-volid", labels.volumeId,
             // Owned by root, as on a pressed disc.
-            "-uid", "0", "-gid", "0", "-options_from_file", "/dev/fd/3", "-commit"};
+            "-uid", "0", "-gid", "0", "-options_from_file", "/dev/fd/3"};
+        if (options.progress) {
+            run.args.insert(run.args.end(), {"-pacifier", "interval=0.5"});
+            // "xorriso : UPDATE : Writing:   31042s   20.2%   fifo ..."
+            run.onLine = [&options](std::string_view line) {
+                const std::size_t at = line.find("UPDATE : Writing:");
+                if (at == std::string_view::npos) return;
+                unsigned long long sectors = 0;
+                double percent = 0;
+                if (std::sscanf(std::string(line.substr(at)).c_str(), "UPDATE : Writing: %llus %lf%%", &sectors,
+                                &percent) == 2)
+                    options.progress(sectors * 2048, percent);
+            };
+        }
+        run.args.push_back("-commit");
+        run.commands = commands;
         std::string log;
-        const int status = RunXorriso(options.xorriso, args, commands, log);
+        const int status = RunXorriso(run, log);
         StopSignals::ThrowIfStopped();
         if (status != 0) Fail("xorriso could not write the image:\n" + log);
+        SetJolietLabel(partial, labels.joliet);
         if (::chmod(partial.c_str(), 0666 & ~Umask()) != 0) FailErrno("cannot write", partial, errno);
         if (::rename(partial.c_str(), iso.c_str()) != 0) FailErrno("cannot put the image in place at", iso, errno);
     } catch (...) {
@@ -807,6 +737,97 @@ void BuildIso(const std::string& source, const std::string& isoFile, const std::
         StopSignals::ThrowIfStopped();
         throw;
     }
+    ImageBuilt built;
+    built.path = iso.string();
+    built.labels = labels;
+    struct stat st {};
+    if (::stat(iso.c_str(), &st) == 0) built.bytes = std::uint64_t(st.st_size);
+    return built;
+}
+
+void CheckSourceFolder(const std::string& source) { CheckedSource(source); }
+
+namespace {
+
+bool IsMediaName(const std::string& name) {
+    static const std::set<std::string> kExtensions = {
+        // video
+        "avi", "mpg", "mpeg", "mp4", "m4v", "mkv", "mov", "wmv", "webm", "ogv", "flv", "ts", "m2ts", "vob", "divx",
+        "3gp", "asf",
+        // sound
+        "mp3", "ogg", "oga", "opus", "wav", "flac", "m4a", "aac", "wma", "ac3",
+        // pictures
+        "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "png", "webp"};
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return kExtensions.count(ext) > 0;
+}
+
+// A path as the launcher matches it: "/" between names, "." left out,
+// letter case ignored (ASCII, as the launcher's folder search does).
+std::string MatchKey(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string key = fs::path(path).lexically_normal().string();
+    while (key.starts_with("./")) key.erase(0, 2);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    return key;
+}
+
+std::string MegaBytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> UnnamedMedia(const std::string& source) {
+    const fs::path src = CheckedSource(source);
+    TMovieDescriptor d;
+    try {
+        TextReader file = TextReader::OpenForReading(DescriptorIn(src).string());
+        LoadMovieDescriptorFields(d, file,
+                                  {&TMovieDescriptor::VideoFile, &TMovieDescriptor::FrontCover,
+                                   &TMovieDescriptor::BackCover, &TMovieDescriptor::Thumbnail,
+                                   &TMovieDescriptor::PlayerPath, &TMovieDescriptor::CodecSetup,
+                                   &TMovieDescriptor::DescriptionFile});
+    } catch (const EInOutError&) {
+        // What was read before counts.
+    }
+    std::set<std::string> named;
+    for (const std::string* field :
+         {&d.VideoFile, &d.FrontCover, &d.BackCover, &d.Thumbnail, &d.PlayerPath, &d.CodecSetup, &d.DescriptionFile})
+        if (!field->empty()) named.insert(MatchKey(*field));
+    std::vector<std::string> unnamed;
+    for (const TreeEntry& e : ScanTree(src.string()).entries) {
+        const bool file = e.kind == TreeEntry::Kind::File || (e.kind == TreeEntry::Kind::Link && !e.targetIsFolder);
+        if (file && IsMediaName(e.path) && !named.count(MatchKey(e.path))) unnamed.push_back(e.path);
+    }
+    return unnamed;
+}
+
+std::string SummaryText(const BuildSummary& s) {
+    std::string text = std::string(s.image ? "Image" : "Disc folder") + ": " + s.output + "\n";
+    text += "  Size:   " + MegaBytes(s.bytes) + ", " +
+            (s.bytes <= kCdBytes    ? "fits a CD (" + MegaBytes(kCdBytes) + ") and a DVD"
+             : s.bytes <= kDvdBytes ? "fits a DVD (" + MegaBytes(kDvdBytes) + "), too large for a CD"
+                                    : "too large for a DVD (" + MegaBytes(kDvdBytes) + ")") +
+            "\n";
+    const std::string labels = s.labels.volumeId + " (Joliet, as most systems show it: \"" + s.labels.joliet + "\")";
+    text += s.image ? "  Label:  " + labels + "\n" : "  Label:  none in a folder; an image of it gets " + labels + "\n";
+    if (s.unnamedMedia.empty()) {
+        text += "  Media:  the descriptor names every video, picture and sound file in the folder\n";
+    } else {
+        text += "  Media the descriptor does not name (they go on the disc, but the launcher never shows them):\n";
+        constexpr std::size_t kShown = 10;
+        for (std::size_t i = 0; i < s.unnamedMedia.size() && i < kShown; ++i)
+            text += "    " + DecodeForDisplay(s.unnamedMedia[i]) + "\n";
+        if (s.unnamedMedia.size() > kShown)
+            text += "    ... and " + std::to_string(s.unnamedMedia.size() - kShown) + " more\n";
+    }
+    return text;
 }
 
 }  // namespace rvt::disc

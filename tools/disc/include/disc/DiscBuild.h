@@ -1,9 +1,13 @@
 #pragma once
 // rvt-disc build: a disc folder or image made of an author's folder (rvt.ini
 // and the media it names) and the launcher's runtime.
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "disc/DiscNames.h"
 
 namespace rvt::disc {
 
@@ -43,16 +47,44 @@ std::vector<std::string> RuntimeCandidates(const std::string& programDir, const 
 // build that fails or is interrupted leaves nothing of its own behind.
 void BuildFolder(const std::string& source, const std::string& output, const std::string& runtime, bool force);
 
+// Raises EBuildFailed unless `source` is a folder holding an rvt.ini.
+void CheckSourceFolder(const std::string& source);
+
 struct IsoOptions {
     bool force = false;   // replace an existing image file
     bool zisofs = false;  // compress the runtime (Rock Ridge readers only)
     std::string xorriso = "xorriso";
+    // Told now and then while the image is written: the bytes written so
+    // far and the part of the whole, in percent.
+    std::function<void(std::uint64_t bytes, double percent)> progress;
 };
 
-// Writes the same tree as a Rock Ridge and Joliet ISO 9660 image, with the
-// movie title as volume id; links inside the source stay links (Rock Ridge
-// only). Uses xorriso.
-void BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
-              const IsoOptions& options);
+struct ImageBuilt {
+    std::string path;  // absolute, links on the way resolved
+    std::uint64_t bytes = 0;
+    VolumeLabels labels;
+};
+
+// Writes the same tree as a Rock Ridge and Joliet ISO 9660 image, labelled
+// after the movie title (VolumeLabels); links inside the source stay links
+// (Rock Ridge only). Uses xorriso.
+ImageBuilt BuildIso(const std::string& source, const std::string& isoFile, const std::string& runtime,
+                    const IsoOptions& options);
+
+// The media files (videos, pictures, sound) of a disc folder that its
+// rvt.ini names nowhere, as paths relative to the folder: most often the
+// file the author meant to name. The launcher's own files are not counted.
+std::vector<std::string> UnnamedMedia(const std::string& source);
+
+// What a build says when it is done: where the disc went, its size and the
+// media it fits, its label, and the unnamed media of the source.
+struct BuildSummary {
+    std::string output;
+    bool image = false;
+    std::uint64_t bytes = 0;
+    VolumeLabels labels;
+    std::vector<std::string> unnamedMedia;
+};
+std::string SummaryText(const BuildSummary& summary);
 
 }  // namespace rvt::disc

@@ -27,14 +27,27 @@ std::string Iso9660NameProblem(const std::string& name, bool isFolder);
 // Folders nested deeper than this do not survive plain ISO 9660.
 inline constexpr int kIso9660MaxDepth = 8;
 
-// The ISO 9660 volume id for a movie title (descriptor bytes): upper-case
-// letters, digits and "_", at most 32 characters; "RVT_DISC" when nothing of
-// the title is left.
+// The labels of a disc image made from a movie title (descriptor bytes,
+// read as the launcher reads them for the screen).
+struct VolumeLabels {
+    // ISO 9660: the title made ASCII (accents and special letters as people
+    // write them without: "Grüße – Teil 2" gives GRUSSE-TEIL_2), upper-case
+    // letters, digits, "-" and "_", at most 32 characters; "RVT_DISC" when
+    // nothing of the title is left.
+    std::string volumeId;
+    // Joliet (UTF-8 here): the title's own characters, its first 16 (UCS-2
+    // units) without blanks at its ends; those Joliet does not allow become
+    // "_". The volume id when the title is empty.
+    std::string joliet;
+    bool operator==(const VolumeLabels&) const = default;
+};
+
+VolumeLabels VolumeLabelsFromTitle(const std::string& titleBytes);
 std::string VolumeIdFromTitle(const std::string& titleBytes);
 
 // The same for the title of the descriptor file `path`, read only as far as
-// the volume id needs (a title may be larger than the memory). A descriptor
-// that cannot be read gives the id of what was read of its title.
-std::string VolumeIdFromDescriptor(const std::string& path);
+// the labels need (a title may be larger than the memory). A descriptor
+// that cannot be read gives the labels of what was read of its title.
+VolumeLabels VolumeLabelsFromDescriptor(const std::string& path);
 
 }  // namespace rvt::disc
