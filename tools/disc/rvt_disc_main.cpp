@@ -32,11 +32,12 @@ const char* kUsage = "Usage: rvt-disc build [--force] SOURCE OUTPUT\n"
                      "  --runtime DIR  take the launcher runtime from DIR\n"
                      "\n"
                      "check reports what the launcher would stumble on in DIR, one line per\n"
-                     "problem (\"FILE: what happens\"), then a line on the disc's size; --json\n"
-                     "gives one JSON object instead.\n"
+                     "problem (\"FILE: what happens\"), one per warning (\"FILE: warning: what\n"
+                     "happens\"; they concern the codec installer alone), then a line on the\n"
+                     "disc's size; --json gives one JSON object instead.\n"
                      "\n"
-                     "Exit status: 0 done (check: no problems), 1 failed (check: problems\n"
-                     "found), 2 wrong usage.\n";
+                     "Exit status: 0 done (check: no problems, warnings or not), 1 failed\n"
+                     "(check: problems found), 2 wrong usage.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "rvt-disc: %s\n%s", problem.c_str(), kUsage);
