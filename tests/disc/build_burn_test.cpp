@@ -105,6 +105,16 @@ TEST(DiscBuildChecks, ProblemsStopItBeforeItWrites) {
     }
 }
 
+// The codec installer's findings only warn: the build goes on and says so.
+TEST(DiscBuildChecks, WarningsDoNotStopIt) {
+    Work w;
+    fs::remove(w.src / "Codec/setup.exe");
+    const RunResult run = w.Disc({"build", Q(w.src), Q(w.dir.path / "out")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "  warning: Codec\\setup.exe: ")) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Disc folder: ")) << run.out;
+}
+
 TEST(DiscBuildChecks, SummarySaysWhatWasMade) {
     Work w;
     // Media the descriptor does not name, beside what it names in another

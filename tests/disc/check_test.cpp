@@ -21,15 +21,25 @@ RunResult Check(const std::vector<QString>& args) {
 
 struct Found {
     std::string file;
-    std::string problem;
+    std::string message;
 };
 
-std::vector<Found> Problems(const RunResult& run) {
+std::vector<Found> Findings(const RunResult& run, const char* kind) {
     std::vector<Found> found;
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
-    for (const QJsonValue& v : root.value("problems").toArray())
-        found.push_back({v["file"].toString().toStdString(), v["problem"].toString().toStdString()});
+    const QString key = QString::fromLatin1(kind) + QLatin1Char('s');
+    for (const QJsonValue& v : root.value(key).toArray())
+        found.push_back({v["file"].toString().toStdString(), v[kind].toString().toStdString()});
     return found;
+}
+
+std::vector<Found> Problems(const RunResult& run) { return Findings(run, "problem"); }
+std::vector<Found> Warnings(const RunResult& run) { return Findings(run, "warning"); }
+
+bool Has(const std::vector<Found>& found, const std::string& file, const std::string& contains) {
+    return std::any_of(found.begin(), found.end(), [&](const Found& p) {
+        return p.file == file && p.message.find(contains) != std::string::npos;
+    });
 }
 
 void Replace(std::vector<std::string>& lines, std::size_t line, const std::string& value) { lines[line - 1] = value; }
@@ -97,8 +107,6 @@ TEST(DiscCheck, FindsWhatTheLauncherStumblesOn) {
              WriteDescriptor(d, lines);
          },
          "Player\\play.exe", "Player not found !"},
-        {"codec installer missing", [](const fs::path& d) { fs::remove_all(d / "Codec"); }, "Codec\\setup.exe",
-         "Codec Package not found !"},
         {"Play opens nothing",
          [](const fs::path& d) {
              auto lines = GoodLines();
@@ -146,11 +154,86 @@ TEST(DiscCheck, FindsWhatTheLauncherStumblesOn) {
         const RunResult run = Check({"--json", Q(disc)});
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         const std::string file = c.file.empty() ? disc.string() : c.file;
-        const auto problems = Problems(run);
-        const bool found = std::any_of(problems.begin(), problems.end(), [&](const Found& p) {
-            return p.file == file && p.problem.find(c.contains) != std::string::npos;
-        });
-        EXPECT_TRUE(found) << run.out;
+        EXPECT_TRUE(Has(Problems(run), file, c.contains)) << run.out;
+    }
+}
+
+TEST(DiscCheck, CodecInstallerFindingsAreOnlyWarnings) {
+    const BrokenDisc cases[] = {
+        {"codec installer not named",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 7, "");
+             WriteDescriptor(d, lines);
+             fs::remove_all(d / "Codec");
+         },
+         "rvt.ini", "CodecSetup is empty: "},
+        {"the editor's default, not on the disc",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 7, "Codec\\Kelpa311alpha.exe");
+             WriteDescriptor(d, lines);
+         },
+         "Codec\\Kelpa311alpha.exe", "the editor's default"},
+        {"codec installer outside the disc",
+         [](const fs::path& d) {
+             auto lines = GoodLines();
+             Replace(lines, 7, "..\\setup.exe");
+             WriteDescriptor(d, lines);
+         },
+         "..\\setup.exe", "outside the disc"},
+    };
+    for (const BrokenDisc& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        MakeGoodDisc(work.path);
+        c.breakIt(work.path);
+        const RunResult json = Check({"--json", Q(work.path)});
+        EXPECT_EQ(json.status, 0) << json.out << json.err;
+        EXPECT_TRUE(Problems(json).empty()) << json.out;
+        EXPECT_TRUE(Has(Warnings(json), c.file, c.contains)) << json.out;
+        EXPECT_TRUE(Has(Warnings(json), c.file, "Codec Package not found !")) << json.out;
+
+        const RunResult text = Check({Q(work.path)});
+        EXPECT_EQ(text.status, 0);
+        EXPECT_NE(text.out.find(c.file + ": warning: "), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(": 0 problems, "), std::string::npos) << text.out;
+    }
+}
+
+TEST(DiscCheck, NamesAMissingFileWhereTheFolderHasIt) {
+    struct Case {
+        const char* name;
+        std::string stored;    // line 2, the video
+        std::string onDisc;    // where the folder has it
+        std::string says;      // a part of the problem
+    };
+    const Case cases[] = {
+        {"stored from the editor's start folder", "Filme\\Sommerreise\\video\\film.mp4", "video/film.mp4",
+         "; the folder has \"video/film.mp4\" (stored relative to the folder IniCreator was started in; the "
+         "descriptor should say \"video\\film.mp4\")"},
+        {"letter case differs too", "filme\\VIDEO\\Film.mp4", "video/film.mp4",
+         "the folder has \"video/film.mp4\" (stored relative to the folder IniCreator was started in"},
+        {"stored whole", "/home/author/Filme/video/film.mp4", "video/film.mp4",
+         "the folder has \"video/film.mp4\" (stored with its full path on the author's machine"},
+        {"same name, other folder", "Video\\film.mp4", "Clips/film.mp4",
+         "the folder has \"Clips/film.mp4\" (a file of that name in another folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        MakeGoodDisc(work.path);
+        auto lines = GoodLines();
+        Replace(lines, 2, c.stored);
+        WriteDescriptor(work.path, lines);
+        fs::remove(work.path / "Video/movie.avi");
+        WriteBytes((work.path / c.onDisc).string(), "RIFF0000AVI LIST");
+        // A file of the same name deeper in: the longer match wins.
+        WriteBytes((work.path / "extras/old/film.mp4").string(), "RIFF0000AVI LIST");
+        const RunResult run = Check({"--json", Q(work.path)});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_TRUE(Has(Problems(run), c.stored, "VideoFile is missing: Play shows \"Video not found !\"")) << run.out;
+        EXPECT_TRUE(Has(Problems(run), c.stored, c.says)) << run.out;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -97,41 +98,120 @@ bool ExactlyThere(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Two names for the same entry as the launcher looks names up: without
+// regard to case.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    return QString::fromStdString(DecodeForDisplay(a))
+               .compare(QString::fromStdString(DecodeForDisplay(b)), Qt::CaseInsensitive) == 0;
+}
+
+std::string WithBackslashes(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+// A file of the folder that a stored path probably meant.
+struct Elsewhere {
+    std::string path;  // relative to the folder, "/" between names
+    std::string cause;
+};
+
+// The file of the folder whose path ends in the most of the stored path's
+// last names (the file name at least); of equally good ones the shortest
+// path, then the first in byte order.
+std::optional<Elsewhere> FindElsewhere(const DiscTree& tree, const std::string& stored) {
+    const std::vector<std::string> wanted = Components(stored);
+    if (wanted.empty() || wanted.back() == "." || wanted.back() == "..") return std::nullopt;
+    const TreeEntry* best = nullptr;
+    std::size_t bestMatched = 0;
+    std::size_t bestParts = 0;
+    for (const TreeEntry& e : tree.entries) {
+        const bool file = e.kind == TreeEntry::Kind::File ||
+                          (e.kind == TreeEntry::Kind::Link && !e.target.empty() && !e.targetIsFolder);
+        if (!file) continue;
+        const std::vector<std::string> parts = Components(e.path);
+        std::size_t matched = 0;
+        while (matched < parts.size() && matched < wanted.size() &&
+               SameName(parts[parts.size() - 1 - matched], wanted[wanted.size() - 1 - matched]))
+            ++matched;
+        if (matched == 0) continue;
+        if (!best || matched > bestMatched ||
+            (matched == bestMatched && (parts.size() < bestParts || (parts.size() == bestParts && e.path < best->path)))) {
+            best = &e;
+            bestMatched = matched;
+            bestParts = parts.size();
+        }
+    }
+    if (!best) return std::nullopt;
+    Elsewhere found{best->path, {}};
+    // The whole of the found path ends the stored one: the stored path has
+    // folders in front that the disc does not have.
+    if (bestMatched == bestParts && bestMatched < wanted.size())
+        found.cause = IsAbsolute(stored) ? "stored with its full path on the author's machine"
+                                         : "stored relative to the folder IniCreator was started in";
+    else
+        found.cause = bestMatched == 1 ? "a file of that name in another folder"
+                                       : "the same last folders, in another folder";
+    return found;
+}
+
+enum class Severity { Problem, Warning };
+
+// What a descriptor field names, and how a finding about it counts.
+struct NamedFile {
+    const char* field;
+    const std::string& stored;
+    std::string whenMissing;  // empty: a missing file is no finding
+    bool mayLieOutside = false;
+    Severity severity = Severity::Problem;
+};
+
 class Checker {
 public:
-    explicit Checker(CheckReport& report) : report_(report) {}
+    Checker(CheckReport& report, const DiscTree& tree) : report_(report), tree_(tree) {}
 
-    void Add(const std::string& file, const std::string& message) {
-        report_.problems.push_back({DecodeForDisplay(file), message});
+    void Add(const std::string& file, const std::string& message, Severity severity = Severity::Problem) {
+        (severity == Severity::Problem ? report_.problems : report_.warnings)
+            .push_back({DecodeForDisplay(file), message});
     }
 
     // A file the descriptor names. Returns true when the launcher finds it.
-    bool Named(const char* field, const std::string& stored, const std::string& whenMissing,
-               bool mayLieOutside = false) {
-        if (stored.empty()) {
-            if (!whenMissing.empty()) Add(kDescriptorFileName, std::string(field) + " is empty: " + whenMissing);
+    bool Named(const NamedFile& n) {
+        const std::string field = n.field;
+        if (n.stored.empty()) {
+            if (!n.whenMissing.empty())
+                Add(kDescriptorFileName, field + " is empty: " + n.whenMissing, n.severity);
             return false;
         }
-        if (!mayLieOutside && (IsAbsolute(stored) || LeavesFolder(stored)))
-            Add(stored, std::string(field) + " lies outside the disc: on the viewer's machine it is missing, so " +
-                            (whenMissing.empty() ? "the launcher does without it" : whenMissing));
-        if (!platform::FileExists(stored)) {
-            if (!whenMissing.empty()) Add(stored, std::string(field) + " is missing: " + whenMissing);
+        const bool exists = platform::FileExists(n.stored);
+        if (!n.mayLieOutside && (IsAbsolute(n.stored) || LeavesFolder(n.stored)))
+            Add(n.stored,
+                field + " lies outside the disc: on the viewer's machine it is missing, so " +
+                    (n.whenMissing.empty() ? "the launcher does without it" : n.whenMissing) +
+                    (exists ? HintElsewhere(n.stored) : std::string()),
+                n.severity);
+        if (!exists) {
+            if (!n.whenMissing.empty())
+                Add(n.stored, field + " is missing: " + n.whenMissing + HintElsewhere(n.stored), n.severity);
             return false;
         }
-        if (IsAbsolute(stored)) return true;
-        const std::string resolved = platform::ResolvePath(stored);
-        if (!ExactlyThere(Spelled(stored)))
-            Add(stored, std::string(field) + " is there only as \"" + resolved +
-                            "\" (other letter case): the launcher finds it only by searching its folder "
-                            "without regard to case");
-        Names(field, stored, resolved);
+        if (IsAbsolute(n.stored)) return true;
+        const std::string resolved = platform::ResolvePath(n.stored);
+        if (!ExactlyThere(Spelled(n.stored)))
+            Add(n.stored,
+                field + " is there only as \"" + resolved +
+                    "\" (other letter case): the launcher finds it only by searching its folder "
+                    "without regard to case",
+                n.severity);
+        Names(field.c_str(), n.stored, resolved, n.severity);
         return true;
     }
 
     void Picture(const char* field, const std::string& stored, QSize box, const std::string& whenMissing,
                  const std::string& whenRejected) {
-        if (!Named(field, stored, whenMissing)) return;
+        if (!Named({field, stored, whenMissing})) return;
         QImage picture;
         platform::DecodeWarnings warnings;
         try {
@@ -146,9 +226,19 @@ public:
     }
 
 private:
+    // Where the folder has a file the stored path probably meant, and why it
+    // was missed.
+    std::string HintElsewhere(const std::string& stored) const {
+        const std::optional<Elsewhere> found = FindElsewhere(tree_, stored);
+        if (!found) return {};
+        const std::string shown = DecodeForDisplay(found->path);
+        return "; the folder has \"" + shown + "\" (" + found->cause + "; the descriptor should say \"" +
+               WithBackslashes(shown) + "\")";
+    }
+
     // The names a disc image stores for the file, checked against Joliet and
     // plain ISO 9660; each name is reported once.
-    void Names(const char* field, const std::string& stored, const std::string& resolved) {
+    void Names(const char* field, const std::string& stored, const std::string& resolved, Severity severity) {
         const std::vector<std::string> parts = Components(resolved);
         std::string prefix;
         int folders = 0;
@@ -162,19 +252,23 @@ private:
             if (const std::string why = JolietNameProblem(name); !why.empty())
                 Add(stored, std::string(field) + ": \"" + name + "\" " + why +
                                 ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
-                                "gets another name, and the launcher does not find it");
+                                "gets another name, and the launcher does not find it",
+                                severity);
             if (const std::string why = Iso9660NameProblem(name, folder); !why.empty())
                 Add(stored, std::string(field) + ": \"" + name + "\" " + why +
-                                ": read as plain ISO 9660 it gets another name, and the launcher does not find it");
+                                ": read as plain ISO 9660 it gets another name, and the launcher does not find it",
+                                severity);
         }
         if (folders >= kIso9660MaxDepth && reported_.insert("depth:" + resolved).second)
             Add(stored, std::string(field) + " lies " + std::to_string(folders) +
                             " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
                             ", so a system that reads the disc that way "
-                            "does not find it");
+                            "does not find it",
+                                severity);
     }
 
     CheckReport& report_;
+    const DiscTree& tree_;
     std::set<std::string> reported_;
 };
 
@@ -209,7 +303,10 @@ std::uint64_t DiscBytes(const std::string& dir) {
 CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     CheckReport report;
     report.dir = dir;
-    Checker check(report);
+    // The same rules a build applies: what stops it, and what a reader sees
+    // changed.
+    const DiscTree tree = ScanTree(dir);
+    Checker check(report, tree);
     // A link loop or an unreadable folder answers "no" here; the scan below
     // names it.
     std::error_code ec;
@@ -219,9 +316,6 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
         check.Add(kStartProgram, "the runtime folder .rvt beside it is missing: the launcher does not start");
     if (report.runtimeOnDisc && !start)
         check.Add(kRuntimeFolder, "RVTLauncher, which starts the runtime, is missing: the launcher does not start");
-    // The same rules a build applies: what stops it, and what a reader sees
-    // changed.
-    const DiscTree tree = ScanTree(dir);
     for (const Problem& p : tree.stops) check.Add(p.file, p.message);
     for (const Problem& p : tree.changes) check.Add(p.file, p.message);
     std::uint64_t runtimeOnDiscBytes = 0;
@@ -276,21 +370,26 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
     check.Picture("BackCover", d.BackCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
 
     if (d.PlayerKind == 1)
-        check.Named("VideoFile", d.VideoFile, std::string("Play shows \"") + launcher::kVideoMissingText + "\"");
+        check.Named({"VideoFile", d.VideoFile, std::string("Play shows \"") + launcher::kVideoMissingText + "\""});
     else if (d.PlayerKind == 3)
-        check.Named("PlayerPath", d.PlayerPath, std::string("Play shows \"") + launcher::kPlayerMissingText + "\"",
-                    true);
+        check.Named({"PlayerPath", d.PlayerPath,
+                     std::string("Play shows \"") + launcher::kPlayerMissingText + "\"", true});
     else if (fieldsRead > 7)
         check.Add(kDescriptorFileName, "PlayerKind is " + std::to_string(d.PlayerKind) +
                                            ": Play opens nothing (1 opens the video, 3 the other player)");
 
-    check.Named("CodecSetup", d.CodecSetup,
-                std::string("on a machine without the codec, the codec question and the Install codec button "
-                            "show \"") +
-                    launcher::kCodecSetupMissingText + "\"");
+    // The codec installer only answers the codec question, which the launcher
+    // asks on Linux whatever the disc holds: its findings are warnings.
+    const bool editorDefault = d.CodecSetup == FreshEditorDescriptor().CodecSetup;
+    check.Named({"CodecSetup", d.CodecSetup,
+                 std::string("on a machine without the codec, the codec question and the Install codec button "
+                             "show \"") +
+                     launcher::kCodecSetupMissingText + "\"" +
+                     (editorDefault ? " (this is the editor's default, left unchanged)" : ""),
+                 false, Severity::Warning});
 
     if (d.InfoDisabled != 1 && !d.DescriptionFile.empty() &&
-        check.Named("DescriptionFile", d.DescriptionFile, "the movie information window shows no description")) {
+        check.Named({"DescriptionFile", d.DescriptionFile, "the movie information window shows no description"})) {
         const launcher::DescriptionText description = launcher::ReadDescription(d.DescriptionFile);
         if (description.error) {
             try {
@@ -307,8 +406,13 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
 std::string ReportText(const CheckReport& report) {
     std::string out;
     for (const Problem& p : report.problems) out += p.file + ": " + p.message + "\n";
-    out += report.dir + ": " + std::to_string(report.problems.size()) +
-           (report.problems.size() == 1 ? " problem; " : " problems; ") + SizeText(report.bytes) +
+    for (const Problem& p : report.warnings) out += p.file + ": warning: " + p.message + "\n";
+    const auto count = [](std::size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    out += report.dir + ": " + count(report.problems.size(), "problem") +
+           (report.warnings.empty() ? "" : ", " + count(report.warnings.size(), "warning")) + "; " +
+           SizeText(report.bytes) +
            (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " + FitText(report.bytes) + "\n";
     return out;
 }
@@ -318,9 +422,14 @@ std::string ReportJson(const CheckReport& report) {
     for (const Problem& p : report.problems)
         problems.append(
             QJsonObject{{"file", QString::fromStdString(p.file)}, {"problem", QString::fromStdString(p.message)}});
+    QJsonArray warnings;
+    for (const Problem& p : report.warnings)
+        warnings.append(
+            QJsonObject{{"file", QString::fromStdString(p.file)}, {"warning", QString::fromStdString(p.message)}});
     const QJsonObject root{
         {"dir", QString::fromStdString(DecodeForDisplay(report.dir))},
         {"problems", problems},
+        {"warnings", warnings},
         {"bytes", double(report.bytes)},
         {"runtimeOnDisc", report.runtimeOnDisc},
         {"fitsCd", report.bytes <= kCdBytes},

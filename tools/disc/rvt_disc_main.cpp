@@ -43,15 +43,16 @@ const char* kUsage = "Usage: rvt-disc build [--force] [--ignore-problems] SOURCE
                      "  --runtime DIR  take the launcher runtime from DIR\n"
                      "\n"
                      "check reports what the launcher would stumble on in DIR, one line per\n"
-                     "problem (\"FILE: what happens\"), then a line on the disc's size; --json\n"
-                     "gives one JSON object instead.\n"
+                     "problem (\"FILE: what happens\"), one per warning (\"FILE: warning: what\n"
+                     "happens\"; they concern the codec installer alone), then a line on the\n"
+                     "disc's size; --json gives one JSON object instead.\n"
                      "\n"
                      "burn writes IMAGE to the blank disc in the drive (the one drive there is,\n"
                      "or DEV; xorriso's stdio:PATH writes into a file), then reads the disc back\n"
                      "and compares it with IMAGE. --speed N: N times the medium's base speed.\n"
                      "\n"
-                     "Exit status: 0 done (check: no problems), 1 failed (check: problems\n"
-                     "found), 2 wrong usage.\n";
+                     "Exit status: 0 done (check: no problems, warnings or not), 1 failed\n"
+                     "(check: problems found), 2 wrong usage.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "rvt-disc: %s\n%s", problem.c_str(), kUsage);
@@ -237,6 +238,10 @@ int main(int argc, char** argv) {
         rvt::disc::CheckSourceFolder(source);
         // What check finds stops a build before it writes anything.
         const rvt::disc::CheckReport report = rvt::disc::CheckDisc(source, RuntimeBytes({}, runtime));
+        if (!report.warnings.empty()) {
+            std::fprintf(stderr, "rvt-disc: warnings on %s (they do not stop the build):\n", source.c_str());
+            PrintLines(report.warnings, "warning: ");
+        }
         if (!report.problems.empty()) {
             const std::size_t n = report.problems.size();
             std::fprintf(stderr, "rvt-disc: %s has %zu problem%s (rvt-disc check %s lists them too):\n",

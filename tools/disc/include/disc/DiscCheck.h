@@ -8,7 +8,7 @@
 
 namespace rvt::disc {
 
-// One problem: the file it concerns (as the descriptor spells it, or a name
+// One finding: the file it concerns (as the descriptor spells it, or a name
 // in the disc's root) and what the launcher would do.
 struct Problem {
     std::string file;
@@ -21,7 +21,12 @@ inline constexpr std::uint64_t kDvdBytes = 2'295'104ull * 2048;
 
 struct CheckReport {
     std::string dir;
+    // What breaks what the disc is for: the video, the pictures, the
+    // description, the descriptor itself.
     std::vector<Problem> problems;
+    // What concerns the codec installer alone: on Linux the launcher asks
+    // about the codec whatever the disc holds, so these do not fail a check.
+    std::vector<Problem> warnings;
     // The bytes the disc takes, counted in 2 KiB sectors as a disc stores
     // them, with the launcher's runtime (added when the folder has none yet).
     std::uint64_t bytes = 0;
@@ -35,7 +40,8 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes);
 // The bytes a folder takes on a disc, in 2 KiB sectors (links followed).
 std::uint64_t DiscBytes(const std::string& dir);
 
-// One "FILE: what" line per problem, then one line on the size.
+// One "FILE: what" line per problem, one "FILE: warning: what" line per
+// warning, then one line on the counts and the size.
 std::string ReportText(const CheckReport& report);
 // The same as one JSON object.
 std::string ReportJson(const CheckReport& report);
