@@ -381,6 +381,26 @@ TEST(DiscBurn, FindsTheDrive) {
     }
 }
 
+TEST(DiscBurn, WrongUsageExitsWithTwo) {
+    TempDir work;
+    const std::vector<QStringList> wrong = {
+        {"burn"},
+        {"burn", "a.iso", "b.iso"},
+        {"burn", "--device"},
+        {"burn", "--device", "-", "a.iso"},
+        {"burn", "--speed", "0", "a.iso"},
+        {"burn", "--speed", "4x", "a.iso"},
+        {"burn", "--iso", "a.iso"},
+        {"build", Q(work.path), "--iso", "a.iso", "--speed", "4"},
+        {"build", Q(work.path), Q(work / "out"), "--burn"},
+    };
+    for (const QStringList& args : wrong) {
+        const RunResult run = RunProgram(kTool, args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(Contains(run.err, "Usage: ")) << run.err;
+    }
+}
+
 // A drive that reads back other data, or less of it, fails the burn.
 TEST(DiscBurn, ReadBackThatDiffersFails) {
     if (kXorriso.isEmpty()) GTEST_SKIP() << "xorriso is not installed";

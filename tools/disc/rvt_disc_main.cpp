@@ -108,7 +108,8 @@ std::string Parse(int argc, char** argv, Arguments& a) {
             if (i + 1 >= argc) return arg + " needs a value";
             (arg == "--iso" ? a.iso : a.runtime) = argv[++i];
         } else if (options && burn && arg == "--device") {
-            if (i + 1 >= argc || !*argv[i + 1]) return arg + " needs a value";
+            // "-" would be xorriso's standard output.
+            if (i + 1 >= argc || !*argv[i + 1] || std::strcmp(argv[i + 1], "-") == 0) return arg + " needs a drive";
             a.device = argv[++i];
         } else if (options && (build || burn) && arg == "--speed") {
             if (i + 1 >= argc) return arg + " needs a value";
