@@ -202,14 +202,16 @@ TEST(DiscBuildProgress, OnATerminalOnly) {
     // xorriso's progress lines, as it writes them every half second.
     w.FakeXorriso(
         "for a; do case \"$a\" in stdio:*) : > \"${a#stdio:}\";; esac; done\n"
-        "for p in '51200s   20.0%' '128000s   50.0%' '230400s   90.0%'; do\n"
+        "for p in '10240s   20.0%' '25600s   50.0%' '46080s   90.0%'; do\n"
         "  echo \"xorriso : UPDATE : Writing: $p   fifo 100%  buf  50%  111.4xD \" >&2; sleep 0.1\n"
         "done");
+    fs::resize_file(w.src / "Video/movie.avi", 100'000'000);  // a hole: 100 MB on the disc, none here
     int status = -1;
     const std::string shown = OnTerminal(w, {"build", Q(w.src), "--iso", Q(w.dir.path / "a.iso")}, &status);
     EXPECT_EQ(status, 0) << shown;
-    for (const char* step : {"writing a.iso:  20% (105 of 524 MB)", "writing a.iso:  50% (262 of 524 MB)",
-                             "writing a.iso:  90% (472 of 524 MB)"})
+    // Of the whole as check counts it.
+    for (const char* step : {"writing a.iso:  20% (21 of 100 MB)", "writing a.iso:  50% (52 of 100 MB)",
+                             "writing a.iso:  90% (94 of 100 MB)"})
         EXPECT_TRUE(Contains(shown, step)) << step << " in " << shown;
     EXPECT_TRUE(Contains(shown, "\r\033[KImage: ")) << "the progress line is wiped: " << shown;
 

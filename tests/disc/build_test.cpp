@@ -82,18 +82,19 @@ TEST(DiscBuild, RefusesToLoseAnything) {
     // A disc built there before is replaced with --force, files the source
     // no longer has and all; a file someone else put there stops it.
     fs::remove(out / "old.txt");
+    WriteBytes((src / "notes.txt").string(), "notes");
     ASSERT_EQ(Tool({"build", Q(src), Q(out)}).status, 0);
     WriteBytes((out / "stale.txt").string(), "x");
-    fs::remove(src / "info.txt");
+    fs::remove(src / "notes.txt");
     run = Tool({"build", "--force", Q(src), Q(out)});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("stale.txt"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(out / "stale.txt"));
-    EXPECT_TRUE(fs::exists(out / "info.txt"));
+    EXPECT_TRUE(fs::exists(out / "notes.txt"));
     fs::remove(out / "stale.txt");
     run = Tool({"build", "--force", Q(src), Q(out)});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(fs::exists(out / "info.txt"));
+    EXPECT_FALSE(fs::exists(out / "notes.txt"));
     EXPECT_TRUE(fs::exists(out / "rvt.ini"));
 
     // Never into the source, and never from a folder that is no disc.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -269,10 +270,13 @@ int main(int argc, char** argv) {
             options.force = a.force;
             options.zisofs = a.zisofs;
             Progress progress("rvt-disc");
+            // The whole as check counts it: steadier than one made from
+            // xorriso's rounded percentages.
+            const std::uint64_t whole = report.bytes;
             if (progress.Shown())
-                options.progress = [&progress, &a](std::uint64_t bytes, double percent) {
+                options.progress = [&progress, &a, whole](std::uint64_t bytes, double percent) {
                     progress.Show("writing " + std::filesystem::path(a.iso).filename().string(), percent, bytes,
-                                  percent > 0 ? std::uint64_t(double(bytes) * 100.0 / percent) : 0);
+                                  std::max(whole, bytes));
                 };
             const rvt::disc::ImageBuilt built = rvt::disc::BuildIso(source, a.iso, runtime, options);
             progress.Clear();
