@@ -90,6 +90,7 @@ TEST(AuthorsPath, FromAFolderOfMediaToABurntDisc) {
     x.Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Open").empty(); }, 20s));
     ASSERT_TRUE(WaitUntil([&] { return x.Focused(main); }, 10s)) << x.Describe(main);
+    ASSERT_TRUE(x.Settled(main)) << x.Describe(main);
     x.Click(main, kSaveX, kSaveY);
     // Stored relative to the disc folder, where the launcher will look.
     const bool saved = WaitUntil([&] { return LineOf(ReadBytes(file), 2) != ""; }, 20s);
