@@ -23,8 +23,8 @@
 #include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
 #include "descriptor/TextCodec.h"
-#include "disc/DiscCheck.h"
 #include "descriptor/TextFile.h"
+#include "disc/DiscCheck.h"
 #include "disc/DiscNames.h"
 #include "disc/DiscTree.h"
 #include "Xorriso.h"
@@ -728,7 +728,7 @@ ImageBuilt BuildIso(const std::string& source, const std::string& isoFile, const
         std::string log;
         const int status = RunXorriso(run, log);
         StopSignals::ThrowIfStopped();
-        if (status != 0) Fail("xorriso could not write the image:\n" + log);
+        if (status != 0) Fail("xorriso could not write the image:\n" + WithoutProgress(log));
         SetJolietLabel(partial, labels.joliet);
         if (::chmod(partial.c_str(), 0666 & ~Umask()) != 0) FailErrno("cannot write", partial, errno);
         if (::rename(partial.c_str(), iso.c_str()) != 0) FailErrno("cannot put the image in place at", iso, errno);

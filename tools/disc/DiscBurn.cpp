@@ -208,7 +208,7 @@ Burned BurnImage(const std::string& imageArgument, const BurnOptions& o) {
     std::string log;
     int status = RunXorriso(write, log);
     StopSignals::ThrowIfStopped();
-    if (status != 0) Fail("xorriso could not write the disc in " + device + ":\n" + log);
+    if (status != 0) Fail("xorriso could not write the disc in " + device + ":\n" + WithoutProgress(log));
 
     // Read back through the drive, as a player would read the disc.
     Comparison compare(image, bytes);

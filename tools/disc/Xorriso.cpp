@@ -179,4 +179,16 @@ int RunXorriso(const XorrisoRun& run, std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string WithoutProgress(const std::string& log) {
+    std::string kept;
+    for (std::size_t start = 0; start < log.size();) {
+        std::size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        const std::string_view line = std::string_view(log).substr(start, end - start);
+        if (line.find(" : UPDATE : ") == std::string_view::npos) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 }  // namespace rvt::disc

@@ -44,4 +44,7 @@ struct XorrisoRun {
 // EBuildFailed when xorriso cannot be started.
 int RunXorriso(const XorrisoRun& run, std::string& log);
 
+// xorriso's messages without its progress reports, to say what went wrong.
+std::string WithoutProgress(const std::string& log);
+
 }  // namespace rvt::disc
