@@ -339,7 +339,7 @@ TEST(DiscNames, LabelsFromTitle) {
         {"\xC3\x86r\xC3\xB8 \xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\x92uvre", "AERO_LODZ_OEUVRE", "\xC3\x86r\xC3\xB8 \xC5\x81\xC3\xB3\x64\xC5\xBA \xC5\x92uvre"},
         {"\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 \xD0\xBC\xD0\xB8\xD1\x80", "VOJNA_I_MIR",
          "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 \xD0\xBC\xD0\xB8\xD1\x80"},  // Война и мир
-        {"Part 1 -- the end -", "PART_1-THE_END", "Part 1 -- the en"},
+        {"Reel 1 -- the end -", "REEL_1-THE_END", "Reel 1 -- the en"},
         {"What? A/B: C*\\D;", "WHAT_A_B_C_D", "What_ A_B_ C__D_"},
         {"Tab\there \xF0\x9F\x8E\xAC", "TAB_HERE", "Tab here _"},  // a clapperboard, beyond UCS-2
         {"", "RVT_DISC", "RVT_DISC"},
