@@ -11,9 +11,6 @@
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "Desktops.h"
+#include "benchsupport/Isolation.h"
 
 using namespace rvt::desktops;
 
@@ -97,14 +95,10 @@ RunResult OneRun(const Cell& c) {
 
 int main(int argc, char** argv) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // Scratch folders in the build tree, beside the program; this process's
-    // runtime folder too, so that nothing lands in /tmp.
-    const QString scratch =
-        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath() + QStringLiteral("-scratch");
-    QDir().mkpath(scratch + QStringLiteral("/runtime"));
-    QFile::setPermissions(scratch + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", scratch.toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (scratch + QStringLiteral("/runtime")).toLocal8Bit());
+    // Home, XDG, runtime and temporary folders of its own in the build tree
+    // (each desktop's scratch folders are made under its TMPDIR), so that
+    // nothing lands in the user's home or /tmp.
+    rvt::bench::IsolateEnvironment();
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
     std::vector<std::string> wanted(argv + 1, argv + argc);
@@ -133,6 +127,5 @@ int main(int argc, char** argv) {
                     failure.empty() ? "" : "; a failed run: ", failure.c_str());
         std::fflush(stdout);
     }
-    QDir(scratch).removeRecursively();
     return failures == 0 ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchsupport/Isolation.h"
 #include "platform/X11Windows.h"
 #include "testsupport/PrivateX.h"
 
@@ -129,6 +130,7 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
     TimeToPaintedWindow(windows, labelled);
+    if (!referencePath.isEmpty()) TimeToPaintedWindow(windows, reference);
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             const Sample b = TimeToPaintedWindow(windows, baseline);
@@ -191,6 +193,7 @@ BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
+    rvt::bench::IsolateEnvironment();
     rvt::test::PrivateX x(RVT_XVFB);
     g_display = QString::fromStdString(x.Display());
     if (g_display.isEmpty()) {
