@@ -156,9 +156,10 @@ void BM_FullScreenHandOff(benchmark::State& state) {
         return true;
     };
 
-    // Each round: our step, then the baseline, mpv's own full screen asked
-    // through its IPC socket; both timed until the window manager shows the
-    // window full screen. The first round of each player is discarded.
+    // Each round: our step, timed until it confirms the full screen, then the
+    // baseline, mpv's own full screen asked through its IPC socket, timed
+    // until the window manager shows the window full screen. The first round
+    // of each player is discarded.
     std::vector<double> confirmed, total, onScreen, direct;
     for (auto _ : state) {
         while (static_cast<int>(confirmed.size()) < runs) {
@@ -205,16 +206,20 @@ void BM_FullScreenHandOff(benchmark::State& state) {
     state.counters["handoff_total_median_ms"] = tot;
     state.counters["shown_median_ms"] = shown;
     state.counters["baseline_shown_median_ms"] = base;
-    state.counters["ratio_to_baseline"] = shown / base;
+    state.counters["ratio_to_baseline"] = c / base;
     state.counters["ratio_to_goal"] = c / 100.0;
     state.counters["player_restarts"] = restarts;
-    std::printf("full screen %s, %d rounds each after a discarded one:\n"
-                "  until the window showed full screen: ours %.0f ms, baseline (mpv asked through its IPC socket) "
-                "%.0f ms, ratio %.2f (medians)\n"
-                "  timer to confirmed: median %.0f ms, %.2f of the 100 ms goal (max %.0f ms); the step took %.0f ms "
-                "in all; %d fresh players after a failed reset\n",
-                mpris ? "through the session bus" : "through the window manager", runs, shown, base, shown / base, c,
-                c / 100.0, *std::max_element(confirmed.begin(), confirmed.end()), tot, restarts);
+    std::printf("full screen %s, %d rounds each after a discarded one (medians):\n"
+                "  ours, from the timer until the step confirmed it (%s): %.0f ms (max %.0f ms, %.2f of the 100 ms "
+                "goal)\n"
+                "  baseline, mpv asked through its IPC socket until the window showed full screen: %.0f ms\n"
+                "  ratio %.2f\n"
+                "  the step returned after %.0f ms (a window it confirmed itself is looked at again a second later); "
+                "the window showed full screen %.0f ms after the timer, looked for once the step returned; %d fresh "
+                "players after a failed reset\n",
+                mpris ? "through the session bus" : "through the window manager", runs,
+                mpris ? "the player's own report" : "the window's state", c,
+                *std::max_element(confirmed.begin(), confirmed.end()), c / 100.0, base, c / base, tot, shown, restarts);
 }
 BENCHMARK(BM_FullScreenHandOff)
     ->ArgNames({"mpris", "runs"})
