@@ -481,12 +481,13 @@ const char* RunName(Run r) {
     return "";
 }
 
-// A row; with a baseline, the time and peak memory as ratios to its.
+// A row; given a baseline, also its time and peak memory as ratios to the baseline's.
 void PrintRow(const std::string& name, const std::string& program, const Result& r, const Result* base = nullptr) {
     char ms[32], timeRatio[32] = "-", peakRatio[32] = "-";
     std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
     if (base && r.ms >= 0 && base->ms > 0) std::snprintf(timeRatio, sizeof timeRatio, "%.2f", r.ms / base->ms);
-    if (base && base->peakKb > 0) std::snprintf(peakRatio, sizeof peakRatio, "%.2f", double(r.peakKb) / double(base->peakKb));
+    if (base && base->peakKb > 0)
+        std::snprintf(peakRatio, sizeof peakRatio, "%.2f", double(r.peakKb) / double(base->peakKb));
     std::printf("| %s | %s | %s | %s | %.0f | %.0f | %s | %s |\n", name.c_str(), program.c_str(), ms, timeRatio,
                 r.cpuMs, r.peakKb / 1024.0, peakRatio, r.outcome.c_str());
     std::fflush(stdout);
@@ -494,9 +495,9 @@ void PrintRow(const std::string& name, const std::string& program, const Result&
 
 // rvt-disc's image of the case's source folder; the image is removed after.
 Result RunDiscImage(const std::string& rvtDisc, const std::string& runtime, const fs::path& disc) {
-    Result r = RunToEnd({rvtDisc, "build", "--runtime", runtime, (disc / "source").string(), "--iso",
-                         (disc / "disc.iso").string()},
-                        disc, true, 900);
+    Result r = RunToEnd(
+        {rvtDisc, "build", "--runtime", runtime, (disc / "source").string(), "--iso", (disc / "disc.iso").string()},
+        disc, true, 900);
     fs::remove(disc / "disc.iso");
     return r;
 }

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     // nothing lands in the user's home or /tmp.
     rvt::bench::IsolateEnvironment();
     QCoreApplication app(argc, argv);
-    const int runs = std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
+    const int runs =
+        std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
     const QString ours = QStringLiteral(RVT_LAUNCHER), reference = qEnvironmentVariable("RVT_REFERENCE_LAUNCHER");
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-22s %8s %8s %8s %s\n", "cell", "median", "worst", "look", "(ms from the hand-off to full screen)");
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%-22s %8.0f %8.0f %8.0f %d of %d runs%s%s\n", name.c_str(), Median(series.times),
                     *std::max_element(series.times.begin(), series.times.end()), Median(series.looks),
-                    int(series.times.size()), runs, series.failure.empty() ? "" : "; a failed run: ",
-                    series.failure.c_str());
+                    int(series.times.size()), runs,
+                    series.failure.empty() ? "" : "; a failed run: ", series.failure.c_str());
         return true;
     };
     for (const Cell& c : kCells) {

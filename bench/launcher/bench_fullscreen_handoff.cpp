@@ -167,10 +167,9 @@ void BM_FullScreenHandOff(benchmark::State& state) {
             if (!intoWindow()) break;
             QElapsedTimer t;
             t.start();
-            const auto result =
-                rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record,
-                                                 QCoreApplication::applicationPid())
-                    .Run();
+            const auto result = rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record,
+                                                                 QCoreApplication::applicationPid())
+                                    .Run();
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             // The player's own request reaches the window manager a moment later.
             const bool shown = WaitUntil([&] { return windows.IsFullScreen(player); }, 5000);
@@ -260,9 +259,9 @@ int main(int argc, char** argv) {
     }
     g_env.insert("DISPLAY", QString::fromStdString(x.Display()));
     QProcess bus, wm;
-    const QString address = StartAndReadLine(bus, QStringLiteral(RVT_DBUS_DAEMON),
-                                             {"--session", "--nofork", "--print-address=1",
-                                              "--address=unix:path=" + work.filePath(QStringLiteral("bus"))});
+    const QString address = StartAndReadLine(
+        bus, QStringLiteral(RVT_DBUS_DAEMON),
+        {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + work.filePath(QStringLiteral("bus"))});
     g_env.insert("DBUS_SESSION_BUS_ADDRESS", address);
     wm.setProcessEnvironment(g_env);
     wm.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});

@@ -46,9 +46,9 @@ double CpuMs(qint64 pid) {
 }
 
 struct Sample {
-    double wallMs = -1;  // until mapped and painted; negative when it never was
-    double cpuMs = 0;    // CPU its main thread used by then
-    double allCpuMs = 0; // CPU of all its threads, until it was ended right after
+    double wallMs = -1;   // until mapped and painted; negative when it never was
+    double cpuMs = 0;     // CPU its main thread used by then
+    double allCpuMs = 0;  // CPU of all its threads, until it was ended right after
 };
 
 // CPU used by the children this process has waited for, in milliseconds.
@@ -178,8 +178,8 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     // All threads, until ended right after the paint (what runs just after
     // it, deferred on purpose, counts here too).
     const double oa = Median(oursAll), la = Median(labelAll);
-    std::printf("          CPU of all threads until ended: text baseline %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", la,
-                oa, la > 0 ? oa / la : 0.0);
+    std::printf("          CPU of all threads until ended: text baseline %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n",
+                la, oa, la > 0 ? oa / la : 0.0);
     if (!referenceCpu.empty()) {
         const double rc = Median(referenceCpu), ra = Median(referenceAll);
         std::printf("          the reference launcher (%s): CPU %.1f ms (%.2f times the text baseline's), all\n"
