@@ -54,11 +54,13 @@ Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display"
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
-# Home, XDG, runtime and temporary folders in the work folder, and no session
-# bus: nothing reaches the user's home, /tmp or desktop.
+# Home, XDG, runtime and temporary folders in the work folder (the XDG ones
+# where they are by default, under HOME), and no session bus: nothing
+# reaches the user's home, /tmp or desktop.
 export WINEPREFIX="$work/wine" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
-  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
-  XDG_STATE_HOME="$work/state" DBUS_SESSION_BUS_ADDRESS=disabled:
+  DBUS_SESSION_BUS_ADDRESS=disabled:
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share" \
+  XDG_STATE_HOME="$HOME/.local/state"
 mkdir -p "$WINEPREFIX/drive_c/windows/system" "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" \
   "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -133,6 +135,8 @@ cold_start() {
     echo 128 >"/sys/block/$dev/queue/read_ahead_kb"
     mount -t "$kind" -o ro "$loop" "$mounted"
   fi
+  # A first start: nothing kept from an earlier one in the user's cache.
+  rm -rf "$HOME/.cache/rvt-disc"
   sync; echo 3 >/proc/sys/vm/drop_caches
   before=$(awk '{print $1, $3}' "/sys/block/$dev/stat")
   if [ $have_trace = 1 ]; then
