@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
                                rvt::editor::DefaultApplicationTitle(QFileInfo(app.applicationFilePath()).fileName()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/editor/IniCreator.png")));
 
+    // Before the main window reads its start folder.
+    if (const auto status = rvt::editor::EnterFileFolder(argument)) return *status;
+
     rvt::editor::EditorProgram program;
     program.form1.show();
     // Once the window is up, so that a failure's box stands over it.
