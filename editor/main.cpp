@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     const rvt::editor::FileArgument argument = rvt::editor::TakeFileArgument(count, args.data());
     if (argument.exitStatus) return *argument.exitStatus;
     rvt::editor::InitEditorResources();
+    const auto translations = rvt::editor::InstallEditorTranslations();
     rvt::platform::UseRealServices();
     // No title of its own: the platform's default, from the program's file name.
     rvt::platform::InitDesktop(app,

@@ -211,5 +211,33 @@ TEST_F(EditorOnX11, StartedWithAFileTheEditorWorksInItsFolderAndSavesBackIntoIt)
     x.Screenshot(RVT_E2E_SHOTS "/file-argument.png");
 }
 
+// Under a German locale the platform's dialogs and boxes speak German, while
+// the editor's own windows and messages keep their designed texts.
+TEST_F(EditorOnX11, UnderAGermanLocaleThePlatformsDialogsSpeakGerman) {
+    XSession::Stop(editor);
+    editor = x.Start({RVT_INICREATOR_PATH}, disc, log, {"LANG=de_DE.UTF-8"});
+    main = x.WaitReady(editor, kMainTitle);
+    ASSERT_NE(main, 0u) << "the main window is not ready under its designed title";
+    std::filesystem::create_directories(RVT_E2E_SHOTS);
+
+    x.Click(main, kSaveX, kSaveY);
+    ASSERT_NE(x.WaitReady(editor, "Speichern unter"), 0u) << "no German save dialog";
+    x.Screenshot(RVT_E2E_SHOTS "/german-save-dialog.png");
+    x.Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Speichern unter").empty() && x.Focused(main); }, 10s));
+    ASSERT_TRUE(x.Settled(main));
+
+    const XWindow info = Show(kMovieInfoX, kMovieInfoY, "Movie informations");
+    ASSERT_NE(info, 0u) << "the movie information window is not ready";
+    x.Click(info, kDiscNumberX, kDiscNumberY);
+    x.Key("ctrl+a");
+    x.Type("5");
+    ASSERT_NE(x.WaitReady(editor, "Fehler"), 0u) << "no German error box";
+    x.Screenshot(RVT_E2E_SHOTS "/german-error-box.png");
+    x.Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Fehler").empty(); }, 10s));
+    EXPECT_TRUE(std::filesystem::is_empty(disc));
+}
+
 }  // namespace
 }  // namespace rvt::editor::test
