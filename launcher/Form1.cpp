@@ -18,7 +18,6 @@
 #include "platform/CompositorWindows.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
 #include "platform/WindowFrame.h"

@@ -10,7 +10,6 @@
 #include "launcher/core/DisplayText.h"
 #include "launcher/core/StartupReading.h"
 #include "platform/Desktop.h"
-#include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/WindowFrame.h"
 

@@ -60,8 +60,7 @@ CoversWindowStartup ReadCoversWindowStartup(const TMovieDescriptor& d, platform:
 
 std::optional<PlayTarget> WhatPlayOpens(const TMovieDescriptor& d) {
     if (d.PlayerKind == 1) return PlayTarget{"VideoFile", d.VideoFile, platform::OpenAs::Document, kVideoMissingText};
-    if (d.PlayerKind == 3)
-        return PlayTarget{"PlayerPath", d.PlayerPath, platform::OpenAs::Program, kPlayerMissingText};
+    if (d.PlayerKind == 3) return PlayTarget{"PlayerPath", d.PlayerPath, platform::OpenAs::Program, kPlayerMissingText};
     return std::nullopt;
 }
 

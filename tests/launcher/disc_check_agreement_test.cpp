@@ -71,8 +71,7 @@ const BrokenDisc kDiscs[] = {
      },
      "thumb.png"},
     {"thumbnail undecodable", [](DiscFixture& f) { f.Write("thumb.jpg", "not a picture"); }, "thumb.jpg"},
-    {"thumbnail partly decodable", [](DiscFixture& f) { f.Write("thumb.jpg", Truncated(PatternJpeg())); },
-     "thumb.jpg"},
+    {"thumbnail partly decodable", [](DiscFixture& f) { f.Write("thumb.jpg", Truncated(PatternJpeg())); }, "thumb.jpg"},
     {"front cover partly decodable", [](DiscFixture& f) { f.Write("Covers/front.jpg", Truncated(PatternJpeg())); },
      "Covers\\front.jpg"},
     {"front cover undecodable, back cover missing",
@@ -85,8 +84,7 @@ const BrokenDisc kDiscs[] = {
     {"no covers", [](DiscFixture& f) { fs::remove_all(f.disc / "Covers"); }, "Covers\\front.jpg"},
     {"only the back cover", [](DiscFixture& f) { fs::remove(f.disc / "Covers/front.jpg"); }, "Covers\\front.jpg"},
     {"description missing", [](DiscFixture& f) { fs::remove(f.disc / "info.txt"); }, "info.txt"},
-    {"description too long", [](DiscFixture& f) { f.Write("info.txt", std::string(100, 'x') + "\r\n"); },
-     "info.txt"},
+    {"description too long", [](DiscFixture& f) { f.Write("info.txt", std::string(100, 'x') + "\r\n"); }, "info.txt"},
     {"information disabled, no description",
      [](DiscFixture& f) {
          f.WriteDescriptor(With(SixteenLines(), 10, "1"));
@@ -114,9 +112,9 @@ TEST(DiscCheckAgreement, CheckSaysWhatTheLauncherShowsAtStart) {
         if (c.problemFile.empty()) {
             EXPECT_TRUE(report.problems.empty()) << rvt::disc::ReportText(report);
         } else {
-            EXPECT_TRUE(std::any_of(report.problems.begin(), report.problems.end(),
-                                    [&](const rvt::disc::Problem& p) { return p.file == c.problemFile; }))
-                << rvt::disc::ReportText(report);
+            EXPECT_TRUE(std::any_of(report.problems.begin(), report.problems.end(), [&](const rvt::disc::Problem& p) {
+                return p.file == c.problemFile;
+            })) << rvt::disc::ReportText(report);
         }
 
         // The core's reading in the same folder.

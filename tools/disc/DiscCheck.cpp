@@ -161,7 +161,8 @@ std::optional<Elsewhere> FindElsewhere(const DiscTree& tree, const std::string& 
             ++matched;
         if (matched == 0) continue;
         if (!best || matched > bestMatched ||
-            (matched == bestMatched && (parts.size() < bestParts || (parts.size() == bestParts && e.path < best->path)))) {
+            (matched == bestMatched &&
+             (parts.size() < bestParts || (parts.size() == bestParts && e.path < best->path)))) {
             best = &e;
             bestMatched = matched;
             bestParts = parts.size();
@@ -175,8 +176,8 @@ std::optional<Elsewhere> FindElsewhere(const DiscTree& tree, const std::string& 
         found.cause = IsAbsolute(stored) ? "stored with its full path on the author's machine"
                                          : "stored relative to the folder IniCreator was started in";
     else
-        found.cause = bestMatched == 1 ? "a file of that name in another folder"
-                                       : "the same last folders, in another folder";
+        found.cause =
+            bestMatched == 1 ? "a file of that name in another folder" : "the same last folders, in another folder";
     return found;
 }
 
@@ -204,8 +205,7 @@ public:
     bool Named(const NamedFile& n) {
         const std::string field = n.field;
         if (n.stored.empty()) {
-            if (!n.whenMissing.empty())
-                Add(kDescriptorFileName, field + " is empty: " + n.whenMissing, n.severity);
+            if (!n.whenMissing.empty()) Add(kDescriptorFileName, field + " is empty: " + n.whenMissing, n.severity);
             return false;
         }
         const bool exists = platform::FileExists(n.stored);
@@ -246,8 +246,7 @@ public:
 
     // A picture loaded now as the launcher's `load` loads it.
     void Loaded(const char* field, const std::string& stored,
-                void (*load)(const std::string&, QImage&, platform::DecodeWarnings*),
-                const std::string& whenRejected) {
+                void (*load)(const std::string&, QImage&, platform::DecodeWarnings*), const std::string& whenRejected) {
         QImage picture;
         platform::DecodeWarnings warnings;
         try {
@@ -284,21 +283,24 @@ private:
             if (folder) ++folders;
             if (!reported_.insert(prefix).second) continue;
             if (const std::string why = JolietNameProblem(name); !why.empty())
-                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
-                                ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
-                                "gets another name, and the launcher does not find it",
-                                severity);
+                Add(stored,
+                    std::string(field) + ": \"" + name + "\" " + why +
+                        ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
+                        "gets another name, and the launcher does not find it",
+                    severity);
             if (const std::string why = Iso9660NameProblem(name, folder); !why.empty())
-                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
-                                ": read as plain ISO 9660 it gets another name, and the launcher does not find it",
-                                severity);
+                Add(stored,
+                    std::string(field) + ": \"" + name + "\" " + why +
+                        ": read as plain ISO 9660 it gets another name, and the launcher does not find it",
+                    severity);
         }
         if (folders >= kIso9660MaxDepth && reported_.insert("depth:" + resolved).second)
-            Add(stored, std::string(field) + " lies " + std::to_string(folders) +
-                            " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
-                            ", so a system that reads the disc that way "
-                            "does not find it",
-                                severity);
+            Add(stored,
+                std::string(field) + " lies " + std::to_string(folders) +
+                    " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
+                    ", so a system that reads the disc that way "
+                    "does not find it",
+                severity);
     }
 
     CheckReport& report_;
@@ -476,8 +478,8 @@ std::string ReportText(const CheckReport& report) {
     };
     out += report.dir + ": " + count(report.problems.size(), "problem") +
            (report.warnings.empty() ? "" : ", " + count(report.warnings.size(), "warning")) + "; " +
-           SizeText(report.bytes) +
-           (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " + FitText(report.bytes) + "\n";
+           SizeText(report.bytes) + (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " +
+           FitText(report.bytes) + "\n";
     return out;
 }
 

@@ -38,7 +38,7 @@ struct LauncherStart {
     bool backCoverButton = true;
     std::string coversError;  // the error that ends its start-up
     // The movie information window, opened by its button.
-    bool description = false;  // it shows some description text
+    bool description = false;      // it shows some description text
     std::string descriptionError;  // the error its fill ends with
 };
 
