@@ -1,7 +1,7 @@
 #pragma once
 // rvt-disc check: what the launcher would stumble on in a disc folder, found
-// with the launcher's own reading code (descriptor reader, path resolution,
-// picture loader, description reader).
+// with the launcher core's own start-up reading (the functions its windows
+// call), so that the check and the launcher cannot disagree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
