@@ -55,6 +55,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export WINEPREFIX="$work/wine" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
+unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
 mkdir -p "$WINEPREFIX/drive_c/windows/system" "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 : >"$WINEPREFIX/drive_c/windows/system/Kelpac32.dll"
@@ -128,6 +129,8 @@ cold_start() {
     echo 128 >"/sys/block/$dev/queue/read_ahead_kb"
     mount -t "$kind" -o ro "$loop" "$mounted"
   fi
+  # A first start: nothing kept from an earlier one in the user's cache.
+  rm -rf "$HOME/.cache/rvt-disc"
   sync; echo 3 >/proc/sys/vm/drop_caches
   before=$(awk '{print $1, $3}' "/sys/block/$dev/stat")
   if [ $have_trace = 1 ]; then

@@ -103,6 +103,18 @@ int main(int argc, char** argv) {
     size_t indexSize = 0;
     FILE* ix = open_memstream(&index, &indexSize);
     fprintf(ix, "%s\n", PACK_MAGIC);
+    /* What the pack holds, as one number: starts keep what they unpacked
+     * under it, and a pack with other contents never finds those files. */
+    uint64_t id = 1469598103934665603ull;
+    for (int i = 0; i < count; ++i) {
+        const char* name = frames[i] ? strrchr(argv[3 + i], '/') : NULL;
+        name = name ? name + 1 : argv[3 + i];
+        const uint64_t parts[2] = {Digest((const unsigned char*)name, strlen(name)),
+                                   frames[i] ? Digest(frames[i], csizes[i]) : 0};
+        for (int p = 0; p < 2; ++p)
+            for (int b = 0; b < 8; ++b) id = (id ^ ((parts[p] >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    }
+    fprintf(ix, "id %016llx\n", (unsigned long long)id);
     size_t offset = 0;
     for (int i = 0; i < count; ++i) {
         const char* entry = argv[3 + i];

@@ -2,6 +2,7 @@
  * compressed with zstd, in the order they are loaded. It begins with a text
  * index, one line per entry, ended by "end":
  *   RVTPACK 1
+ *   id HEX                        what the pack holds, as a 64-bit number
  *   lib NAME OFFSET CSIZE SIZE    a library; its frame lies at OFFSET bytes
  *                                 after the index, CSIZE bytes long, SIZE
  *                                 bytes unpacked

@@ -1,7 +1,8 @@
 /* The RVTLauncher entry at a disc's root. It finds the runtime folder beside
  * itself, unpacks the libraries every start needs from the start pack into
  * memory and loads them, taking the fallback libraries from the host where
- * it has them, then runs the launcher.
+ * it has them, then runs the launcher. What it unpacked it keeps in the
+ * user's cache, so that later starts load it from there.
  *
  * Written in C and linked against the C library alone, so that it starts
  * on any Linux machine, and small, so that the drive reads it at once
@@ -24,8 +25,14 @@
 #include <string.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zstd.h> /* for the types; the library is loaded below */
 
@@ -43,6 +50,8 @@
 /* Given as the first argument when the start is repeated with every
  * fallback library from the disc; never passed on to the launcher. */
 #define ALL_FALLBACK_OPTION "--rvt-disc-fallback"
+/* ...and without the unpacked libraries kept from an earlier start. */
+#define NO_CACHE_OPTION "--rvt-disc-no-cache"
 /* The exit status when the system is too old for the runtime and nothing
  * could say so on the screen. */
 #define EXIT_TOO_OLD_UNSAID 3
@@ -249,26 +258,24 @@ static int LoadFallbackGroup(const char* group, int hostAllowed) {
     return 0;
 }
 
-/* Starts this program again with every fallback library from the disc: a
- * host library was found but is too old for the launcher. Returns only when
- * that failed. */
-static void RestartWithDiscLibraries(int argc, char** argv) {
-    char** args = calloc((size_t)argc + 3, sizeof *args);
+/* Starts this program again with `option` (and `option2`, when not NULL)
+ * before its arguments. Returns only when that failed. */
+static void Restart(int argc, char** argv, const char* option, const char* option2) {
+    char** args = calloc((size_t)argc + 4, sizeof *args);
     if (!args) return;
     int n = 0;
-    if (getauxval(AT_BASE) == 0) {
+    const int viaLoader = getauxval(AT_BASE) == 0;
+    if (viaLoader) {
         /* We run as the dynamic loader's argument: run the loader again. */
         args[n++] = (char*)"ld.so";
         args[n++] = g_self;
-        args[n++] = (char*)ALL_FALLBACK_OPTION;
-        for (int i = 1; i < argc; ++i) args[n++] = argv[i];
-        execv("/proc/self/exe", args);
     } else {
         args[n++] = argv[0];
-        args[n++] = (char*)ALL_FALLBACK_OPTION;
-        for (int i = 1; i < argc; ++i) args[n++] = argv[i];
-        execv(g_self, args);
     }
+    args[n++] = (char*)option;
+    if (option2) args[n++] = (char*)option2;
+    for (int i = 1; i < argc; ++i) args[n++] = argv[i];
+    execv(viaLoader ? "/proc/self/exe" : g_self, args);
     free(args);
 }
 
@@ -357,11 +364,219 @@ static int ReadFully(int fd, void* to, size_t size, off_t at) {
     return 1;
 }
 
-enum { LOADED, FAILED, RETRY_FROM_DISC, TOO_OLD };
+/* ---- unpacked libraries kept for the next start ---- */
 
-/* Loads everything the pack lists, in its order. On success `launcher`
- * holds the launcher library. `why` gets the loader's message on failure. */
-static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_t whySize) {
+/* Unpacking costs a start more than everything else it does before its
+ * window shows. So the first start of a runtime keeps what it unpacked in
+ * the user's cache, under the pack's id, and later starts load the
+ * libraries from there and read nothing of the pack but its index. The copy
+ * is written by a detached child at idle priority once the libraries are
+ * loaded: a first start waits for none of it. */
+#define CACHE_FOLDER "rvt-disc"
+#define CACHE_COMPLETE "complete"
+/* Entries kept besides the one just made, for other discs' runtimes. */
+#define CACHE_KEPT 2
+/* Room for a path in the cache: the folder and a library's name. */
+#define CACHE_PATH (PATH_MAX + 320)
+
+static char g_cacheParent[PATH_MAX]; /* $XDG_CACHE_HOME, or ~/.cache */
+static char g_cacheBase[PATH_MAX + 16];   /* .../rvt-disc; "" when there is no cache */
+static char g_cacheEntry[PATH_MAX + 40];  /* .../rvt-disc/ID */
+static char g_packId[17];
+
+/* What one start unpacked, for the cache writer. */
+struct Unpacked {
+    int fd;
+    char name[256];
+    size_t size;
+};
+static struct Unpacked g_unpacked[128];
+static int g_unpackedCount;
+
+static int IsPackId(const char* id) { return strlen(id) == 16 && strspn(id, "0123456789abcdef") == 16; }
+
+static int CacheFolders(const char* id) {
+    const char* xdg = getenv("XDG_CACHE_HOME");
+    const char* home = getenv("HOME");
+    int n = -1;
+    if (xdg && xdg[0] == '/')
+        n = snprintf(g_cacheParent, sizeof g_cacheParent, "%s", xdg);
+    else if (home && home[0] == '/')
+        n = snprintf(g_cacheParent, sizeof g_cacheParent, "%s/.cache", home);
+    const int m = n > 0 ? snprintf(g_cacheEntry, sizeof g_cacheEntry, "%s/" CACHE_FOLDER "/%s", g_cacheParent, id) : -1;
+    if (n <= 0 || (size_t)n >= sizeof g_cacheParent || m <= 0 || (size_t)m >= sizeof g_cacheEntry) return 0;
+    snprintf(g_cacheBase, sizeof g_cacheBase, "%s/" CACHE_FOLDER, g_cacheParent);
+    snprintf(g_packId, sizeof g_packId, "%s", id);
+    return 1;
+}
+
+/* Removes a folder of plain files (a cache entry). */
+static int RemoveEntry(const char* dir) {
+    DIR* d = opendir(dir);
+    if (d) {
+        const int at = dirfd(d);
+        for (struct dirent* e; (e = readdir(d));)
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) unlinkat(at, e->d_name, 0);
+        closedir(d);
+    }
+    return rmdir(dir) == 0 || errno == ENOENT;
+}
+
+/* True when the entry for this pack is complete, ours, and holds every
+ * library the index lists at its size. A damaged one is removed. */
+static int CacheUsable(const char* index) {
+    if (!g_cacheBase[0]) return 0;
+    struct stat st;
+    if (lstat(g_cacheEntry, &st) != 0) return 0;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 022)) return 0;
+    char path[CACHE_PATH];
+    snprintf(path, sizeof path, "%s/" CACHE_COMPLETE, g_cacheEntry);
+    int usable = lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+    for (const char* line = index; usable && line && *line; line = strchr(line, '\n') ? strchr(line, '\n') + 1 : NULL) {
+        char name[256];
+        unsigned long long offset = 0, csize = 0, size = 0;
+        if (sscanf(line, "lib %255s %llu %llu %llu", name, &offset, &csize, &size) != 4) continue;
+        usable = strchr(name, '/') == NULL &&
+                 snprintf(path, sizeof path, "%s/%s", g_cacheEntry, name) < (int)sizeof path &&
+                 lstat(path, &st) == 0 && S_ISREG(st.st_mode) && (unsigned long long)st.st_size == size;
+    }
+    if (!usable) {
+        RemoveEntry(g_cacheEntry);
+        return 0;
+    }
+    /* In use: the writer prunes the entries used longest ago. */
+    snprintf(path, sizeof path, "%s/" CACHE_COMPLETE, g_cacheEntry);
+    utimensat(AT_FDCWD, path, NULL, 0);
+    return 1;
+}
+
+/* mtime of an entry's completion mark; 0 when it has none. */
+static time_t EntryUsed(const char* dir) {
+    char path[CACHE_PATH + 16];
+    struct stat st;
+    snprintf(path, sizeof path, "%s/" CACHE_COMPLETE, dir);
+    return lstat(path, &st) == 0 ? st.st_mtime : 0;
+}
+
+/* Removes other starts' abandoned copies and all but the CACHE_KEPT entries
+ * used last besides ours. */
+static void PruneCache(void) {
+    DIR* d = opendir(g_cacheBase);
+    if (!d) return;
+    struct {
+        char path[CACHE_PATH];
+        time_t used;
+    } entries[16];
+    int count = 0;
+    const time_t now = time(NULL);
+    for (struct dirent* e; (e = readdir(d));) {
+        char path[CACHE_PATH];
+        struct stat st;
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || strcmp(e->d_name, "..") == 0)) continue;
+        if (snprintf(path, sizeof path, "%s/%s", g_cacheBase, e->d_name) >= (int)sizeof path) continue;
+        if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        const size_t len = strlen(e->d_name);
+        if (e->d_name[0] == '.' && len > 4 && strcmp(e->d_name + len - 4, ".tmp") == 0) {
+            if (now - st.st_mtime > 3600) RemoveEntry(path);
+        } else if (IsPackId(e->d_name) && strcmp(e->d_name, g_packId) != 0) {
+            const time_t used = EntryUsed(path);
+            if (count < (int)(sizeof entries / sizeof *entries)) {
+                snprintf(entries[count].path, sizeof entries[count].path, "%s", path);
+                entries[count++].used = used;
+            } else {
+                RemoveEntry(path);
+            }
+        }
+    }
+    closedir(d);
+    while (count > CACHE_KEPT) {
+        int oldest = 0;
+        for (int i = 1; i < count; ++i)
+            if (entries[i].used < entries[oldest].used) oldest = i;
+        RemoveEntry(entries[oldest].path);
+        entries[oldest] = entries[--count];
+    }
+}
+
+/* Writes the entry from what this start unpacked: into a private folder
+ * first, each file synced, then renamed into place, so that an entry that
+ * exists is whole. */
+static void WriteCacheEntry(void) {
+    /* The cache folder's parent may be made, nothing above it. */
+    if (mkdir(g_cacheParent, 0700) != 0 && errno != EEXIST) return;
+    if (mkdir(g_cacheBase, 0700) != 0 && errno != EEXIST) return;
+    /* Libraries are mapped executable: a folder that forbids it cannot
+     * serve them. */
+    struct statvfs vfs;
+    if (statvfs(g_cacheBase, &vfs) != 0 || (vfs.f_flag & ST_NOEXEC)) return;
+    char tmp[CACHE_PATH];
+    if (snprintf(tmp, sizeof tmp, "%s/.%s.%d.tmp", g_cacheBase, g_packId, (int)getpid()) >= (int)sizeof tmp) return;
+    if (mkdir(tmp, 0700) != 0) return;
+    const int dir = open(tmp, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int ok = dir >= 0;
+    for (int i = 0; ok && i < g_unpackedCount; ++i) {
+        const int out = openat(dir, g_unpacked[i].name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        off_t from = 0;
+        while (out >= 0 && (size_t)from < g_unpacked[i].size) {
+            const ssize_t n = sendfile(out, g_unpacked[i].fd, &from, g_unpacked[i].size - (size_t)from);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+        }
+        ok = out >= 0 && (size_t)from == g_unpacked[i].size && fsync(out) == 0;
+        if (out >= 0 && close(out) != 0) ok = 0;
+    }
+    if (ok) {
+        const int mark = openat(dir, CACHE_COMPLETE, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ok = mark >= 0 && fsync(mark) == 0 && close(mark) == 0 && fsync(dir) == 0;
+    }
+    if (dir >= 0) close(dir);
+    /* Another start may have put the same entry in place meanwhile. */
+    if (!ok || rename(tmp, g_cacheEntry) != 0) {
+        RemoveEntry(tmp);
+        return;
+    }
+    const int base = open(g_cacheBase, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base >= 0) {
+        fsync(base);
+        close(base);
+    }
+    PruneCache();
+}
+
+/* Starts the writer, detached, so that nobody waits for it: not this
+ * program, nor whoever reads its output. */
+static void KeepUnpacked(void) {
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        if (fork() == 0) {
+            setsid();
+            const int null = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3 && null >= 0; ++fd) dup2(null, fd);
+            if (setpriority(PRIO_PROCESS, 0, 19) != 0) { /* a writer at normal priority is fine too */ }
+            syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, 0, 3 << 13 /* IOPRIO_CLASS_IDLE */);
+            WriteCacheEntry();
+        }
+        _exit(0);
+    }
+    while (waitpid(child, NULL, 0) < 0 && errno == EINTR) {
+    }
+}
+
+static void CloseUnpacked(void) {
+    for (int i = 0; i < g_unpackedCount; ++i) close(g_unpacked[i].fd);
+    g_unpackedCount = 0;
+}
+
+enum { LOADED, FAILED, RETRY_FROM_DISC, RETRY_UNCACHED, TOO_OLD };
+
+/* Loads everything the pack lists, in its order, from the cache when
+ * `useCache` and the cache holds this pack, else unpacked from the pack.
+ * On success `launcher` holds the launcher library and `*cached` says
+ * where the libraries came from. `why` gets the loader's message on
+ * failure. */
+static int LoadPack(int pack, int hostAllowed, int useCache, int* cached, void** launcher, char* why,
+                    size_t whySize) {
     static char index[PACK_INDEX_MAX + 1];
     const ssize_t got = pread(pack, index, PACK_INDEX_MAX, 0);
     if (got <= 0) {
@@ -377,13 +592,23 @@ static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_
     const off_t frames = (off_t)(end - index) + 5;
     *end = '\0';
 
-    int fds[128];
-    int opened = 0, fromHost = 0, result = LOADED;
-    if (!LoadZstd(hostAllowed, &fromHost)) {
-        snprintf(why, whySize, "zstd's library (%s) cannot be loaded, from the system or the disc", ZSTD_LIBRARY);
-        return fromHost ? RETRY_FROM_DISC : FAILED;
+    char id[32] = "";
+    const char* idLine = strstr(index, "\nid ");
+    *cached = useCache && idLine && sscanf(idLine, "\nid %31s", id) == 1 && IsPackId(id) && CacheFolders(id) &&
+              CacheUsable(index);
+    if (!useCache) g_cacheBase[0] = '\0';
+    /* Only when the frames are read: ask for all of them at once. */
+    if (!*cached) posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
+
+    int fromHost = 0, result = LOADED;
+    ZSTD_DCtx* z = NULL;
+    if (!*cached) {
+        if (!LoadZstd(hostAllowed, &fromHost)) {
+            snprintf(why, whySize, "zstd's library (%s) cannot be loaded, from the system or the disc", ZSTD_LIBRARY);
+            return fromHost ? RETRY_FROM_DISC : FAILED;
+        }
+        z = Z.createDCtx();
     }
-    ZSTD_DCtx* z = Z.createDCtx();
     void* frame = NULL;
     size_t frameCap = 0;
     char* save = NULL;
@@ -395,39 +620,55 @@ static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_
         char name[256];
         unsigned long long offset = 0, csize = 0, size = 0;
         if (sscanf(line, "lib %255s %llu %llu %llu", name, &offset, &csize, &size) != 4) continue;
-        if (csize > frameCap) {
-            free(frame);
-            frame = malloc(csize);
-            frameCap = frame ? csize : 0;
+        char path[CACHE_PATH];
+        if (*cached) {
+            snprintf(path, sizeof path, "%s/%s", g_cacheEntry, name);
+        } else {
+            if (csize > frameCap) {
+                free(frame);
+                frame = malloc(csize);
+                frameCap = frame ? csize : 0;
+            }
+            const int fd = frame && ReadFully(pack, frame, csize, frames + (off_t)offset)
+                               ? Unpack(z, name, frame, csize, size, path, sizeof path)
+                               : -1;
+            if (fd < 0) {
+                snprintf(why, whySize, "cannot unpack %s from the start pack: %s", name, strerror(errno));
+                result = FAILED;
+                break;
+            }
+            /* Every library the pack loaded answers for its name from now
+             * on: the later ones find their dependencies among them, whatever
+             * the host's search path holds. Descriptors stay open until the
+             * cache has its copy, so no two libraries are ever loaded through
+             * the same path. */
+            if (g_unpackedCount < (int)(sizeof g_unpacked / sizeof *g_unpacked)) {
+                struct Unpacked* u = &g_unpacked[g_unpackedCount++];
+                u->fd = fd;
+                snprintf(u->name, sizeof u->name, "%s", name);
+                u->size = size;
+            } else {
+                g_cacheBase[0] = '\0'; /* not all of it: no cache entry */
+            }
         }
-        char path[PATH_MAX];
-        const int fd = frame && ReadFully(pack, frame, csize, frames + (off_t)offset)
-                           ? Unpack(z, name, frame, csize, size, path, sizeof path)
-                           : -1;
-        if (fd < 0) {
-            snprintf(why, whySize, "cannot unpack %s from the start pack: %s", name, strerror(errno));
-            result = FAILED;
-            break;
-        }
-        /* Every library the pack loaded answers for its name from now on:
-         * the later ones find their dependencies among them, whatever the
-         * host's search path holds. Descriptors stay open until the end, so
-         * no two libraries are ever loaded through the same path. */
-        if (opened < (int)(sizeof fds / sizeof *fds)) fds[opened++] = fd;
         void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (g_spill[0]) unlink(path);
         if (!handle) {
             const char* error = dlerror();
             snprintf(why, whySize, "%s", error ? error : "a library cannot be loaded");
-            result = IsTooOldError(error) ? TOO_OLD : fromHost ? RETRY_FROM_DISC : FAILED;
+            result = IsTooOldError(error) ? TOO_OLD
+                     : fromHost           ? RETRY_FROM_DISC
+                     : *cached            ? RETRY_UNCACHED
+                                          : FAILED;
+            /* A copy that does not load is not kept for the next start. */
+            if (result == RETRY_UNCACHED) RemoveEntry(g_cacheEntry);
             break;
         }
         if (strcmp(name, LAUNCHER_LIBRARY) == 0) *launcher = handle;
     }
-    for (int i = 0; i < opened; ++i) close(fds[i]);
     if (g_spill[0]) rmdir(g_spill);
     free(frame);
-    Z.freeDCtx(z);
+    if (z) Z.freeDCtx(z);
     if (result == LOADED && !*launcher) {
         snprintf(why, whySize, "the start pack holds no launcher");
         result = FAILED;
@@ -436,8 +677,11 @@ static int LoadPack(int pack, int hostAllowed, void** launcher, char* why, size_
 }
 
 int main(int argc, char** argv) {
-    const int allFromDisc = argc > 1 && strcmp(argv[1], ALL_FALLBACK_OPTION) == 0;
-    if (allFromDisc) {
+    /* The options a restart adds, in any order, before the launcher's own. */
+    int allFromDisc = 0, noCache = 0;
+    while (argc > 1 && (strcmp(argv[1], ALL_FALLBACK_OPTION) == 0 || strcmp(argv[1], NO_CACHE_OPTION) == 0)) {
+        if (strcmp(argv[1], ALL_FALLBACK_OPTION) == 0) allFromDisc = 1;
+        else noCache = 1;
         argv[1] = argv[0];
         ++argv;
         --argc;
@@ -467,13 +711,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "RVTLauncher: the start pack %s cannot be opened: %s\n", path, strerror(errno));
         return 127;
     }
-    posix_fadvise(pack, 0, 0, POSIX_FADV_WILLNEED);
     void* launcher = NULL;
     char why[1024] = "";
-    const int loaded = LoadPack(pack, !allFromDisc, &launcher, why, sizeof why);
+    int cached = 0;
+    const int loaded = LoadPack(pack, !allFromDisc, !noCache, &cached, &launcher, why, sizeof why);
     close(pack);
     if (loaded == LOADED) ReadStartFiles();
-    if (loaded == RETRY_FROM_DISC) RestartWithDiscLibraries(argc, argv);
+    if (loaded == LOADED && !cached && g_cacheBase[0]) KeepUnpacked();
+    CloseUnpacked();
+    if (loaded == RETRY_FROM_DISC) Restart(argc, argv, ALL_FALLBACK_OPTION, noCache ? NO_CACHE_OPTION : NULL);
+    if (loaded == RETRY_UNCACHED) Restart(argc, argv, NO_CACHE_OPTION, allFromDisc ? ALL_FALLBACK_OPTION : NULL);
     if (loaded == TOO_OLD) return TooOld(why);
     if (loaded != LOADED) {
         fprintf(stderr, "RVTLauncher: %s\n", why);

@@ -73,6 +73,9 @@ struct Scene {
         env.insert("XDG_DATA_HOME", Q(work.path / "data"));
         env.insert("XDG_CONFIG_HOME", Q(work.path / "config"));
         env.insert("TMPDIR", Q(work.path / "tmp"));
+        // One cache for all starts: a start keeps what it unpacked there in
+        // the background, and no test waits for that.
+        env.insert("XDG_CACHE_HOME", QStringLiteral(RVT_TEST_USER_CACHE));
         env.insert("WINEPREFIX", Q(work.path / "wine"));
         // A platform the disc does not carry: the launcher must still come up on X11.
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -151,11 +154,14 @@ TEST(DiscStart, ReadOnlyDiscWithoutExecuteBitsOnThisMachine) {
     ASSERT_GT(pid, 0);
 
     // Started through the dynamic loader, with Qt from the disc's start pack
-    // and the host's GLib.
+    // (unpacked now, or by an earlier start into the cache) and the host's GLib.
     const auto mapped = MappedFiles(pid);
     const std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
     EXPECT_NE(exe.find("ld-linux"), std::string::npos) << exe;
-    EXPECT_EQ(MappedEndingIn(mapped, "libQt6Core.so.6 (deleted)"), "/memfd:libQt6Core.so.6 (deleted)");
+    const std::string qt = MappedEndingIn(mapped, "libQt6Core.so.6 (deleted)").empty()
+                               ? MappedEndingIn(mapped, "/libQt6Core.so.6")
+                               : MappedEndingIn(mapped, "libQt6Core.so.6 (deleted)");
+    EXPECT_TRUE(qt == "/memfd:libQt6Core.so.6 (deleted)" || qt.rfind(RVT_TEST_USER_CACHE "/rvt-disc/", 0) == 0) << qt;
     EXPECT_EQ(MappedEndingIn(mapped, "libqxcb.so"), (disc / ".rvt/plugins/platforms/libqxcb.so").string());
     const std::string glib = MappedEndingIn(mapped, "libglib-2.0.so.0");
     EXPECT_EQ(glib.rfind(disc.string(), 0), std::string::npos) << "the host has GLib, yet the disc's was loaded";
@@ -308,6 +314,85 @@ TEST(DiscStart, NoDisplaySaysSo) {
 // Every file a start reads from the disc lies in the image after the one
 // read before it, so a drive reads them in one sweep; and ICU is asked for
 // none of its data, which the runtime does not carry.
+// The cache entry a start leaves: ".cache/rvt-disc/ID" with a completion
+// mark; empty until the writer is done.
+fs::path CacheEntry(const fs::path& cache) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(cache / "rvt-disc", ec))
+        if (e.path().filename().string()[0] != '.' && fs::exists(e.path() / "complete")) return e.path();
+    return {};
+}
+
+bool WriterDone(const fs::path& cache) {
+    std::error_code ec;
+    if (CacheEntry(cache).empty()) return false;
+    for (const auto& e : fs::directory_iterator(cache / "rvt-disc", ec))
+        if (e.path().filename().string()[0] == '.') return false;
+    return true;
+}
+
+// A first start keeps the libraries it unpacked in the user's cache; the
+// next start maps them from there. A damaged copy never stops a start, and
+// a cache that cannot be written costs nothing.
+TEST(DiscStart, KeepsWhatItUnpackedForTheNextStart) {
+    PrivateX x(RVT_XVFB);
+    ASSERT_FALSE(x.Display().empty()) << x.Failure();
+    Scene s(QString::fromStdString(x.Display()));
+    const fs::path disc = s.Build(kSample);
+    const fs::path cache = s.work.path / "cache";
+    s.env.insert("XDG_CACHE_HOME", Q(cache));
+
+    // Starts the disc and says where the launcher's Qt came from.
+    const auto startAndSeeQt = [&] {
+        QProcess start;
+        s.Start(start, disc);
+        const QString window = WaitForWindow(QStringLiteral(RVT_XDOTOOL), s.env, kMainCaption, 60000);
+        EXPECT_FALSE(window.isEmpty()) << start.readAll().toStdString();
+        if (window.isEmpty()) return std::string();
+        const qint64 pid = WindowPid(s.env, window);
+        const auto mapped = MappedFiles(pid);
+        EndProcess(start, pid);
+        const std::string cached = MappedEndingIn(mapped, "/libQt6Core.so.6");
+        return cached.empty() ? MappedEndingIn(mapped, "libQt6Core.so.6 (deleted)") : cached;
+    };
+
+    EXPECT_EQ(startAndSeeQt(), "/memfd:libQt6Core.so.6 (deleted)");
+    ASSERT_TRUE(WaitUntil([&] { return WriterDone(cache); }, 60000)) << "no cache entry was written";
+    const fs::path entry = CacheEntry(cache);
+    EXPECT_EQ(startAndSeeQt(), (entry / "libQt6Core.so.6").string());
+
+    // Damaged copies: too short (seen before loading: the start writes the
+    // entry again), and whole but not a library (seen by the loader: the
+    // start begins again without the cache, and the next one writes it).
+    const std::uintmax_t whole = fs::file_size(entry / "libQt6Core.so.6");
+    const struct {
+        const char* what;
+        std::uintmax_t size;
+        bool rewrittenAtOnce;
+    } damage[] = {{"cut short", 4096, true}, {"not a library", whole, false}};
+    for (const auto& d : damage) {
+        SCOPED_TRACE(d.what);
+        const fs::path qt = entry / "libQt6Core.so.6";
+        fs::remove(qt);
+        WriteBytes(qt.string(), std::string(d.size, 'x'));
+        EXPECT_EQ(startAndSeeQt(), "/memfd:libQt6Core.so.6 (deleted)");
+        if (!d.rewrittenAtOnce) {
+            EXPECT_FALSE(fs::exists(qt)) << "the damaged entry stayed";
+            EXPECT_EQ(startAndSeeQt(), "/memfd:libQt6Core.so.6 (deleted)");
+        }
+        ASSERT_TRUE(WaitUntil([&] { return WriterDone(cache); }, 60000));
+        EXPECT_EQ(fs::file_size(qt), whole);
+        EXPECT_NE(ReadBytes(qt.string()).substr(0, 4), "xxxx");
+        EXPECT_EQ(startAndSeeQt(), qt.string());
+    }
+
+    // A cache that cannot be made: the start goes on and writes nothing.
+    WriteBytes((s.work.path / "not-a-folder").string(), "");
+    s.env.insert("XDG_CACHE_HOME", Q(s.work.path / "not-a-folder"));
+    EXPECT_EQ(startAndSeeQt(), "/memfd:libQt6Core.so.6 (deleted)");
+    EXPECT_EQ(fs::file_size(s.work.path / "not-a-folder"), 0u);
+}
+
 TEST(DiscStart, ReadsItsFilesInImageOrder) {
     if (QStringLiteral(RVT_STRACE).isEmpty() || QStringLiteral(RVT_XORRISO).isEmpty())
         GTEST_SKIP() << "needs strace and xorriso";

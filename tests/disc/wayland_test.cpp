@@ -116,6 +116,9 @@ struct Session {
         WriteBytes(work / "wine/drive_c/windows/system/Kelpac32.dll", "codec");
         if (qEnvironmentVariableIsSet("PATH")) env.insert("PATH", qEnvironmentVariable("PATH"));
         env.insert("HOME", Q(work.path / "home"));
+        // Shared by all starts: what a start keeps there is written in the
+        // background, after the test may be over.
+        env.insert("XDG_CACHE_HOME", QStringLiteral(RVT_TEST_USER_CACHE));
         env.insert("XDG_RUNTIME_DIR", Q(work.path / "run"));
         env.insert("WAYLAND_DISPLAY", "rvt-test");
         env.insert("XDG_SESSION_TYPE", "wayland");
