@@ -16,14 +16,6 @@ namespace {
 
 using D = TMovieDescriptor;
 
-std::string LocalName(const QString& name) {
-    if (std::optional<std::string> file = platform::LocalFileName(name)) return *std::move(file);
-    throw platform::ETranslatableError("rvt::editor::EditorDocument",
-                                       "%1\nSeveral files here have this name as it is shown: their names are not "
-                                       "UTF-8. Rename the file, or give its name to the editor on the command line.",
-                                       {name});
-}
-
 const DescriptorLine& LineAt(int line) { return kDescriptorLines.at(static_cast<std::size_t>(line - 1)); }
 
 std::string D::*TextField(int line) {
@@ -37,6 +29,14 @@ bool IsDiscLine(int line) { return TextField(line) == &D::DiscNumber; }
 constexpr int kLines = static_cast<int>(kDescriptorLines.size());
 
 }  // namespace
+
+std::string LocalName(const QString& name) {
+    if (std::optional<std::string> file = platform::LocalFileName(name)) return *std::move(file);
+    throw platform::ETranslatableError("rvt::editor::EditorDocument",
+                                       "%1\nSeveral files here have this name as it is shown: their names are not "
+                                       "UTF-8. Rename the file, or give its name to the editor on the command line.",
+                                       {name});
+}
 
 EditorDocument::EditorDocument() {
     for (const TextSlot& s : TextSlots()) texts_[s];

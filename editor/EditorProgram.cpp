@@ -6,6 +6,10 @@
 
 namespace rvt::editor {
 
+std::unique_ptr<platform::TTranslations> InstallEditorTranslations(const QLocale& locale) {
+    return platform::InstallTranslations({QStringLiteral("platform"), QStringLiteral("editor")}, locale);
+}
+
 EditorProgram::EditorProgram() {
     form1.Form2 = &form2;
     form1.Form3 = &form3;

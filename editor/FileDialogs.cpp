@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "editor/Controls.h"
+#include "editor/EditorDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
@@ -23,7 +24,9 @@ bool TFileDialog::Execute(QWidget* parent) {
 
 void PickInto(TFileDialog& dialog, QLineEdit* target, const std::string& startDir, OutsideRule rule, QWidget* parent) {
     if (!dialog.Execute(parent)) return;
-    const std::string stored = PickedPath(startDir, QFile::encodeName(dialog.FileName).toStdString(), rule);
+    // The name's own bytes, so that a folder whose name is not UTF-8 is still
+    // recognised as the start folder.
+    const std::string stored = PickedPath(startDir, LocalName(dialog.FileName), rule);
     ShowText(target, QFile::decodeName(QByteArray::fromStdString(stored)));
 }
 

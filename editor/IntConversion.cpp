@@ -1,5 +1,8 @@
 #include "editor/IntConversion.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 namespace rvt::editor {
 
 namespace {
@@ -43,9 +46,13 @@ std::optional<std::int32_t> TryStrToInt(std::string_view t) {
     return static_cast<std::int32_t>(bits);
 }
 
+EConvertError::EConvertError(std::string_view text)
+    : ETranslatableError("rvt::editor::Conversion", QT_TRANSLATE_NOOP("rvt::editor::Conversion", "'%1' is not a valid integer value"),
+                         {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))}) {}
+
 std::int32_t StrToInt(std::string_view text) {
     if (auto v = TryStrToInt(text)) return *v;
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw EConvertError(text);
 }
 
 }  // namespace rvt::editor

@@ -25,11 +25,15 @@ int main(int argc, char** argv) {
     const rvt::editor::FileArgument argument = rvt::editor::TakeFileArgument(count, args.data());
     if (argument.exitStatus) return *argument.exitStatus;
     rvt::editor::InitEditorResources();
+    const auto translations = rvt::editor::InstallEditorTranslations();
     rvt::platform::UseRealServices();
     // No title of its own: the platform's default, from the program's file name.
     rvt::platform::InitDesktop(app,
                                rvt::editor::DefaultApplicationTitle(QFileInfo(app.applicationFilePath()).fileName()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/editor/IniCreator.png")));
+
+    // Before the main window reads its start folder.
+    if (const auto status = rvt::editor::EnterFileFolder(argument)) return *status;
 
     rvt::editor::EditorProgram program;
     program.form1.show();

@@ -95,7 +95,7 @@ void WriteDescriptorText(const TMovieDescriptor& d, const OutputSink& out) {
         out(line.name);
         out(": ");
         if (auto text = std::get_if<std::string TMovieDescriptor::*>(&line.field)) {
-            out(d.**text);
+            out(DecodeForDisplay(d.**text));
         } else {
             out(std::to_string(d.*std::get<std::int32_t TMovieDescriptor::*>(line.field)));
         }

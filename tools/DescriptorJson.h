@@ -21,7 +21,7 @@ using OutputSink = std::function<void(std::string_view)>;
 void WriteDescriptorJson(const TMovieDescriptor& d, const std::optional<ReadFailure>& error, const OutputSink& out);
 std::string DescriptorToJson(const TMovieDescriptor& d, const std::optional<ReadFailure>& error);
 
-// "Name: value" lines, values as raw bytes.
+// "Name: value" lines in UTF-8, texts decoded as the launcher shows them.
 void WriteDescriptorText(const TMovieDescriptor& d, const OutputSink& out);
 std::string DescriptorToText(const TMovieDescriptor& d);
 

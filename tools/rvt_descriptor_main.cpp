@@ -14,6 +14,8 @@ const char* kUsage = "Usage: rvt-descriptor show [--json] FILE\n"
                      "\n"
                      "Reads FILE as the launcher reads its movie descriptor and prints the\n"
                      "sixteen fields, one \"Name: value\" line each, or one JSON object with --json.\n"
+                     "Texts are printed in UTF-8, read as the launcher shows them: as UTF-8 where\n"
+                     "they are valid UTF-8, otherwise as Windows-1252.\n"
                      "\n"
                      "Exit status: 0 read without error, 1 input/output error (the fields read\n"
                      "so far are still printed), 2 wrong usage.\n";

@@ -1,18 +1,25 @@
 // Descriptor reading throughput against memchr-based line splitting of the
-// same bytes (each line copied out into a string, as any reader must).
+// same bytes (each line copied out into a string, as any reader must). Each
+// pair runs the same number of iterations after one untimed round; the
+// ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
+#include "benchsupport/Isolation.h"
+#include "benchsupport/Ratios.h"
 #include "descriptor/MovieDescriptor.h"
 
 namespace {
 
 constexpr std::size_t kLongLine = 100u << 20;
+constexpr int kLongRounds = 10;
+constexpr int kSmallRounds = 5;
 
 std::string Descriptor(const std::string& title) {
     std::string s = title + "\r\n";
@@ -56,91 +63,130 @@ const std::string& SmallDescriptor() {
 void BM_LongLine_Baseline_Warm(benchmark::State& state) {
     const auto& buf = LongDescriptor();
     std::string lines[16];
+    benchmark::DoNotOptimize(MemchrLines(buf, lines, 16));  // warm-up
     for (auto _ : state) benchmark::DoNotOptimize(MemchrLines(buf, lines, 16));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
-BENCHMARK(BM_LongLine_Baseline_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLine_Baseline_Warm)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
+
+void LoadInto(rvt::TMovieDescriptor& d, const std::string& buf) {
+    auto f = rvt::TextReader::FromBuffer(buf);
+    rvt::LoadMovieDescriptor(d, f);
+    benchmark::DoNotOptimize(d.Title.data());
+}
 
 void BM_LongLine_Load_Warm(benchmark::State& state) {
     const auto& buf = LongDescriptor();
     rvt::TMovieDescriptor d;
-    for (auto _ : state) {
-        auto f = rvt::TextReader::FromBuffer(buf);
-        rvt::LoadMovieDescriptor(d, f);
-        benchmark::DoNotOptimize(d.Title.data());
-    }
+    LoadInto(d, buf);  // warm-up
+    for (auto _ : state) LoadInto(d, buf);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
-BENCHMARK(BM_LongLine_Load_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLine_Load_Warm)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
 
 void BM_LongLine_Baseline_Cold(benchmark::State& state) {
     const auto& buf = LongDescriptor();
-    for (auto _ : state) {
+    const auto round = [&] {
         std::string lines[16];
         benchmark::DoNotOptimize(MemchrLines(buf, lines, 16));
-    }
+    };
+    round();  // warm-up: the allocator's first mapping of so large a block
+    for (auto _ : state) round();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
-BENCHMARK(BM_LongLine_Baseline_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLine_Baseline_Cold)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
 
 void BM_LongLine_Load_Cold(benchmark::State& state) {
     const auto& buf = LongDescriptor();
-    for (auto _ : state) {
+    const auto round = [&] {
         rvt::TMovieDescriptor d;
-        auto f = rvt::TextReader::FromBuffer(buf);
-        rvt::LoadMovieDescriptor(d, f);
-        benchmark::DoNotOptimize(d.Title.data());
-    }
+        LoadInto(d, buf);
+    };
+    round();  // warm-up
+    for (auto _ : state) round();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
-BENCHMARK(BM_LongLine_Load_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLine_Load_Cold)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
 
-// From a real file, in blocks; reports the peak resident size of the process.
+// From a real file: the baseline reads it whole and splits it; ours reads in
+// blocks. The file lies in the benchmark's own scratch folder.
+std::string LongFile() {
+    static const std::string path = [] {
+        const std::string p = std::string(std::getenv("TMPDIR")) + "/long-title.ini";
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << LongDescriptor();
+        return p;
+    }();
+    return path;
+}
+
+void BM_LongLine_Baseline_File(benchmark::State& state) {
+    const std::string path = LongFile();
+    const auto round = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::string whole(std::filesystem::file_size(path), '\0');
+        in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+        std::string lines[16];
+        benchmark::DoNotOptimize(MemchrLines(whole, lines, 16));
+    };
+    round();  // warm-up: the file into the page cache
+    for (auto _ : state) round();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LongDescriptor().size()));
+}
+BENCHMARK(BM_LongLine_Baseline_File)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
+
+// Also reports the peak resident size of the process so far.
 void BM_LongLine_LoadFile(benchmark::State& state) {
-    char path[] = "/tmp/rvt-bench-XXXXXX";
-    const int fd = ::mkstemp(path);
-    const auto& buf = LongDescriptor();
-    if (::write(fd, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size())) state.SkipWithError("write");
-    ::close(fd);
-    for (auto _ : state) {
+    const std::string path = LongFile();
+    const auto round = [&] {
         rvt::TMovieDescriptor d;
         rvt::LoadMovieDescriptor(d, path);
         benchmark::DoNotOptimize(d.Title.data());
-    }
-    ::unlink(path);
+    };
+    round();  // warm-up
+    for (auto _ : state) round();
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
     state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LongDescriptor().size()));
 }
-BENCHMARK(BM_LongLine_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLine_LoadFile)->Iterations(kLongRounds)->Unit(benchmark::kMillisecond);
 
 constexpr int kSmallCount = 1'000'000;
 
 void BM_MillionSmall_Baseline(benchmark::State& state) {
     const auto& buf = SmallDescriptor();
     std::string lines[16];
-    for (auto _ : state) {
+    const auto round = [&] {
         for (int i = 0; i < kSmallCount; ++i) benchmark::DoNotOptimize(MemchrLines(buf, lines, 16));
-    }
+    };
+    round();  // warm-up
+    for (auto _ : state) round();
     state.SetItemsProcessed(state.iterations() * kSmallCount);
 }
-BENCHMARK(BM_MillionSmall_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionSmall_Baseline)->Iterations(kSmallRounds)->Unit(benchmark::kMillisecond);
 
 void BM_MillionSmall_Load(benchmark::State& state) {
     const auto& buf = SmallDescriptor();
     rvt::TMovieDescriptor d;
-    for (auto _ : state) {
-        for (int i = 0; i < kSmallCount; ++i) {
-            auto f = rvt::TextReader::FromBuffer(buf);
-            rvt::LoadMovieDescriptor(d, f);
-            benchmark::DoNotOptimize(d.Title.data());
-        }
-    }
+    const auto round = [&] {
+        for (int i = 0; i < kSmallCount; ++i) LoadInto(d, buf);
+    };
+    round();  // warm-up
+    for (auto _ : state) round();
     state.SetItemsProcessed(state.iterations() * kSmallCount);
 }
-BENCHMARK(BM_MillionSmall_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionSmall_Load)->Iterations(kSmallRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    rvt::bench::IsolateEnvironment();
+    const int status = rvt::bench::RunAndCompare(
+        argc, argv,
+        {{"BM_LongLine_Load_Warm", "BM_LongLine_Baseline_Warm", "memchr splitting into kept strings"},
+         {"BM_LongLine_Load_Cold", "BM_LongLine_Baseline_Cold", "memchr splitting into fresh strings"},
+         {"BM_LongLine_LoadFile", "BM_LongLine_Baseline_File", "one whole read and memchr splitting"},
+         {"BM_MillionSmall_Load", "BM_MillionSmall_Baseline", "memchr splitting"}});
+    std::filesystem::remove(std::string(std::getenv("TMPDIR")) + "/long-title.ini");
+    return status;
+}

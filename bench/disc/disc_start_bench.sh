@@ -54,9 +54,15 @@ Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display"
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
-export WINEPREFIX="$work/wine" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -p "$WINEPREFIX/drive_c/windows/system" "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
+# Home, XDG, runtime and temporary folders in the work folder (the XDG ones
+# where they are by default, under HOME), and no session bus: nothing
+# reaches the user's home, /tmp or desktop.
+export WINEPREFIX="$work/wine" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
+  DBUS_SESSION_BUS_ADDRESS=disabled:
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share" \
+  XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$WINEPREFIX/drive_c/windows/system" "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" \
+  "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 : >"$WINEPREFIX/drive_c/windows/system/Kelpac32.dll"
 unset QT_QPA_PLATFORM
@@ -225,8 +231,9 @@ report() {
   printf 'Runtime on the disc: %.1f MB (%s files)%s; images of the sample disc: %.1f MB plain, %.1f MB with zisofs\n' \
     "$(mb "${fig[$name,size]}")" "${fig[$name,files]}" "${r:+, $(ratio "${fig[$name,size]}" "${fig[$r,size]}") x the reference}" \
     "$(mb "${fig[$name,plain_image]}")" "$(mb "${fig[$name,zisofs_image]}")"
-  echo "Warm start to map: installed build ${fig[$name,warm_installed]} ms; disc runtime from a folder" \
-       "in the page cache ${fig[$name,warm_disc]} ms"
+  echo "Warm start to map (the baseline): installed build ${fig[$name,warm_installed]} ms; disc runtime from a" \
+       "folder in the page cache ${fig[$name,warm_disc]} ms, $(ratio "${fig[$name,warm_disc]}" "${fig[$name,warm_installed]}")" \
+       "x the installed build's"
   printf '%-18s %8s %9s %9s %8s %6s %9s' medium "cold ms" "cold/inst" "MB read" requests seeks "16x DVD s"
   [ -n "$r" ] && printf ' %8s %8s %8s %8s' "MB xref" "req xref" "seek xref" "DVD xref"
   echo

@@ -1,7 +1,10 @@
 // Hostile discs: for each case, the time until the launcher shows its window
 // (painted) or a box, and its peak memory; the same for rvt-descriptor and
 // the editor's Open and Save As where a case concerns them, and for images
-// rvt-disc builds of hostile sources.
+// rvt-disc builds of hostile sources. Each figure is also given as a ratio
+// to its baseline, measured in the same run: the same program on a plain
+// disc, and for the images xorriso alone on the same folder. Every program
+// runs once untimed on its baseline first.
 //   bench_hostile_discs [--work DIR] [--only NAME] [--other-rvt-disc PROGRAM]
 // Big files are made once under the work folder (default: hostile-discs in
 // the build tree) and kept for later runs. --other-rvt-disc times a second
@@ -25,11 +28,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostileFiles.h"
+#include "benchsupport/Isolation.h"
 #include "platform/X11Windows.h"
 #include "testsupport/PrivateX.h"
 
@@ -166,7 +171,7 @@ rvt::platform::WindowId VisibleWindow(const char* title) {
 
 // ---------------------------------------------------------------- cases
 
-enum class Run { Launcher, LauncherInfo, LauncherPlay, Descriptor, EditorOpen, EditorSave, DiscImage, XorrisoAlone };
+enum class Run { Launcher, LauncherInfo, LauncherPlay, Descriptor, EditorOpen, EditorSave, DiscImage };
 
 struct Case {
     std::string name;
@@ -296,7 +301,7 @@ std::vector<Case> Cases() {
     c.push_back({"video is an executable script", Run::LauncherPlay, program(false)});
     c.push_back({"video links to a program", Run::LauncherPlay, program(true)});
     // rvt-disc build --iso: the volume id of a huge title; many files in one
-    // folder, and xorriso alone on the same folder for comparison.
+    // folder.
     c.push_back({"image: 1 GB title", Run::DiscImage, [](const fs::path& disc) {
                      const fs::path descriptor = Cached("title-1g.ini", [](const std::string& p) {
                          const std::string rest = Descriptor({}).substr(std::string("Hostile disc").size());
@@ -315,7 +320,6 @@ std::vector<Case> Cases() {
     for (const int n : {5000, 20000}) {
         const std::string name = "image: " + std::to_string(n) + " files in one folder";
         c.push_back({name, Run::DiscImage, manyFiles(n)});
-        c.push_back({name, Run::XorrisoAlone, manyFiles(n)});
     }
     c.push_back({"save onto a FIFO", Run::EditorSave,
                  [](const fs::path& disc) { ::mkfifo((disc / "rvt.ini").c_str(), 0644); }});
@@ -350,7 +354,7 @@ void SaveShot(rvt::platform::WindowId id, const fs::path& file) {
     QGuiApplication::primaryScreen()->grabWindow(WId(id)).save(QString::fromStdString(file.string()));
 }
 
-Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launcher) {
+Result RunLauncher(Run run, const fs::path& disc, const std::string& launcher) {
     WaitForNoLauncherWindows();
     const fs::path shot = g_work / "shots" / (disc.filename().string() + ".png");
     Result r;
@@ -395,7 +399,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
     }
     r.ms = MsSince(t0);
     r.outcome = "main window";
-    if (c.run == Run::LauncherInfo) {
+    if (run == Run::LauncherInfo) {
         const auto t1 = Clock::now();
         Click(main, 69, 163);
         r.outcome = "no movie information window within 60 s";
@@ -416,7 +420,7 @@ Result RunLauncher(const Case& c, const fs::path& disc, const std::string& launc
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    } else if (c.run == Run::LauncherPlay) {
+    } else if (run == Run::LauncherPlay) {
         Click(main, 429, 196);
         const auto t1 = Clock::now();
         while (MsSince(t1) < 3000 && !fs::exists(disc / "opened") && !fs::exists(disc / "program-ran"))
@@ -473,32 +477,57 @@ const char* RunName(Run r) {
     case Run::EditorOpen: return "IniCreator Open";
     case Run::EditorSave: return "IniCreator Save As";
     case Run::DiscImage: return "rvt-disc build --iso";
-    case Run::XorrisoAlone: return "xorriso alone";
     }
     return "";
 }
 
-void PrintRow(const std::string& name, const std::string& program, const Result& r) {
-    char ms[32];
+// A row; given a baseline, also its time and peak memory as ratios to the baseline's.
+void PrintRow(const std::string& name, const std::string& program, const Result& r, const Result* base = nullptr) {
+    char ms[32], timeRatio[32] = "-", peakRatio[32] = "-";
     std::snprintf(ms, sizeof ms, r.ms < 0 ? "-" : "%.0f", r.ms);
-    std::printf("| %s | %s | %s | %.0f | %.0f | %s |\n", name.c_str(), program.c_str(), ms, r.cpuMs, r.peakKb / 1024.0,
-                r.outcome.c_str());
+    if (base && r.ms >= 0 && base->ms > 0) std::snprintf(timeRatio, sizeof timeRatio, "%.2f", r.ms / base->ms);
+    if (base && base->peakKb > 0)
+        std::snprintf(peakRatio, sizeof peakRatio, "%.2f", double(r.peakKb) / double(base->peakKb));
+    std::printf("| %s | %s | %s | %s | %.0f | %.0f | %s | %s |\n", name.c_str(), program.c_str(), ms, timeRatio,
+                r.cpuMs, r.peakKb / 1024.0, peakRatio, r.outcome.c_str());
     std::fflush(stdout);
 }
 
 // rvt-disc's image of the case's source folder; the image is removed after.
 Result RunDiscImage(const std::string& rvtDisc, const std::string& runtime, const fs::path& disc) {
-    Result r = RunToEnd({rvtDisc, "build", "--runtime", runtime, (disc / "source").string(), "--iso",
-                         (disc / "disc.iso").string()},
+    Result r = RunToEnd(
+        {rvtDisc, "build", "--runtime", runtime, (disc / "source").string(), "--iso", (disc / "disc.iso").string()},
+        disc, true, 900);
+    fs::remove(disc / "disc.iso");
+    return r;
+}
+
+// The baseline of the images: xorriso alone on the same folder.
+Result RunXorrisoAlone(const fs::path& disc) {
+    Result r = RunToEnd({"/usr/bin/env", "xorriso", "-no_rc", "-report_about", "SORRY", "-outdev",
+                         "stdio:" + (disc / "disc.iso").string(), "-joliet", "on", "-rockridge", "on", "-map",
+                         (disc / "source").string(), "/", "-commit"},
                         disc, true, 900);
     fs::remove(disc / "disc.iso");
     return r;
 }
 
+// The plain disc each program's cases are measured against: the sixteen
+// lines with a short title, a short description and a video file the
+// desktop's default application is asked to open.
+void MakePlainDisc(const fs::path& disc) {
+    Write(disc / "movie.avi", "RIFF");
+    Write(disc / "about.txt", Crlf({"A keeper, a lamp and a long night.", "The boat comes at dawn."}));
+    Write(disc / "rvt.ini", Descriptor({{2, "movie.avi"}, {16, "about.txt"}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Work folders go into the build tree, never into the current folder.
+    // Home, XDG, runtime and temporary folders, and the work folders, go
+    // into the build tree, never into the user's home, /tmp or the current
+    // folder.
+    rvt::bench::IsolateEnvironment();
     fs::path work = RVT_BENCH_WORK_DIR;
     std::string only, otherDisc;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -545,8 +574,30 @@ int main(int argc, char** argv) {
         rvt::platform::X11DesktopWindows windows;
         g_windows = &windows;
         std::printf("Time: until the window is painted or the box is up (for the movie information, from the\n"
-                    "click); CPU: the program's user and system time until it was ended.\n\n");
-        std::printf("| Case | Program | Time (ms) | CPU (ms) | Peak RSS (MB) | Outcome |\n|---|---|---|---|---|---|\n");
+                    "click); CPU: the program's user and system time until it was ended. The ratios divide a\n"
+                    "case's time and peak memory by its baseline's (the row above it that names a baseline).\n\n");
+        std::printf("| Case | Program | Time (ms) | Time / baseline | CPU (ms) | Peak RSS (MB) | Peak / baseline | "
+                    "Outcome |\n|---|---|---|---|---|---|---|---|\n");
+        const auto runCase = [&](Run run, const fs::path& disc) {
+            Result r;
+            switch (run) {
+            case Run::Launcher:
+            case Run::LauncherInfo:
+            case Run::LauncherPlay: r = RunLauncher(run, disc, launcher); break;
+            case Run::Descriptor: r = RunToEnd({tool, "show", "rvt.ini"}, disc, true); break;
+            case Run::EditorOpen:
+            case Run::EditorSave:
+                r = RunToEnd({editor, run == Run::EditorOpen ? "open" : "save", (disc / "rvt.ini").string()}, disc,
+                             false);
+                if (fs::exists(disc / "real"))
+                    r.outcome += std::string("; link kept: ") + (fs::is_symlink(disc / "rvt.ini") ? "yes" : "NO") +
+                                 ", written through: " + (fs::exists(disc / "real/made.ini") ? "yes" : "no");
+                break;
+            case Run::DiscImage: break;
+            }
+            return r;
+        };
+        std::map<Run, Result> baselines;
         int n = 0;
         for (const Case& c : Cases()) {
             ++n;
@@ -555,42 +606,42 @@ int main(int argc, char** argv) {
             fs::remove_all(disc);
             fs::create_directories(disc);
             c.make(disc);
-            Result r;
-            Result other;
-            switch (c.run) {
-            case Run::Launcher:
-            case Run::LauncherInfo:
-            case Run::LauncherPlay: r = RunLauncher(c, disc, launcher); break;
-            case Run::Descriptor: r = RunToEnd({tool, "show", "rvt.ini"}, disc, true); break;
-            case Run::EditorOpen:
-            case Run::EditorSave:
-                r = RunToEnd({editor, c.run == Run::EditorOpen ? "open" : "save", (disc / "rvt.ini").string()}, disc,
-                             false);
-                if (fs::exists(disc / "real"))
-                    r.outcome += std::string("; link kept: ") + (fs::is_symlink(disc / "rvt.ini") ? "yes" : "NO") +
-                                 ", written through: " + (fs::exists(disc / "real/made.ini") ? "yes" : "no");
-                break;
-            case Run::DiscImage:
+            if (c.run == Run::DiscImage) {
+                // One untimed run of each, then each timed.
+                RunXorrisoAlone(disc);
+                RunDiscImage(rvtDisc, runtime, disc);
+                if (!otherDisc.empty()) RunDiscImage(otherDisc, runtime, disc);
+                const Result base = RunXorrisoAlone(disc);
+                PrintRow(c.name, "baseline: xorriso alone", base);
+                Result r = RunDiscImage(rvtDisc, runtime, disc);
                 if (!otherDisc.empty()) {
-                    other = RunDiscImage(otherDisc, runtime, disc);
-                    PrintRow(c.name, std::string(RunName(c.run)) + " (" + otherDisc + ")", other);
+                    const Result other = RunDiscImage(otherDisc, runtime, disc);
+                    PrintRow(c.name, std::string(RunName(c.run)) + " (" + otherDisc + ")", other, &base);
+                    if (other.ms > 0 && other.cpuMs > 0 && other.peakKb > 0) {
+                        char ratio[128];
+                        std::snprintf(ratio, sizeof ratio, "; time %.3f, CPU %.3f, peak memory %.3f of the other's",
+                                      r.ms / other.ms, r.cpuMs / other.cpuMs, double(r.peakKb) / double(other.peakKb));
+                        r.outcome += ratio;
+                    }
                 }
-                r = RunDiscImage(rvtDisc, runtime, disc);
-                if (!otherDisc.empty() && other.ms > 0 && other.cpuMs > 0 && other.peakKb > 0) {
-                    char ratio[128];
-                    std::snprintf(ratio, sizeof ratio, "; time %.3f, CPU %.3f, peak memory %.3f of the other's",
-                                  r.ms / other.ms, r.cpuMs / other.cpuMs, double(r.peakKb) / double(other.peakKb));
-                    r.outcome += ratio;
-                }
-                break;
-            case Run::XorrisoAlone:
-                r = RunToEnd({"/usr/bin/env", "xorriso", "-no_rc", "-report_about", "SORRY", "-outdev",
-                              "stdio:" + (disc / "disc.iso").string(), "-joliet", "on", "-rockridge", "on", "-map",
-                              (disc / "source").string(), "/", "-commit"},
-                             disc, true, 900);
-                break;
+                PrintRow(c.name, RunName(c.run), r, &base);
+                fs::remove_all(disc);
+                continue;
             }
-            PrintRow(c.name, RunName(c.run), r);
+            // The program's baseline: a plain disc, after one untimed run.
+            if (!baselines.count(c.run)) {
+                const fs::path plain = g_work / "cases" / ("plain-" + std::to_string(int(c.run)));
+                for (int round = 0; round < 2; ++round) {
+                    fs::remove_all(plain);
+                    fs::create_directories(plain);
+                    MakePlainDisc(plain);
+                    baselines[c.run] = runCase(c.run, plain);
+                }
+                fs::remove_all(plain);
+                PrintRow("baseline: plain disc", RunName(c.run), baselines[c.run]);
+            }
+            const Result r = runCase(c.run, disc);
+            PrintRow(c.name, RunName(c.run), r, &baselines[c.run]);
             fs::remove_all(disc);
         }
         g_windows = nullptr;

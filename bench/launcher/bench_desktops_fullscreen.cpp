@@ -6,14 +6,15 @@
 // started full screen (its own option) reads 0. Each cell runs
 // RVT_BENCH_RUNS times (default 3) on a fresh desktop; medians and the
 // worst run are printed, and the time each look takes (the resolution).
+// There is no other program to measure against unless another build's
+// launcher is named (RVT_REFERENCE_LAUNCHER=OTHER/RVTLauncher, an earlier
+// commit's, say): then each cell runs both, alternating, after one untimed
+// run of each, and prints ours / the reference's median.
 //
 //     build/bin/bench_desktops_fullscreen [CELL...]
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Desktops.h"
+#include "benchsupport/Isolation.h"
 
 using namespace rvt::desktops;
 
@@ -62,13 +64,13 @@ struct RunResult {
     std::string failure;
 };
 
-RunResult OneRun(const Cell& c) {
+RunResult OneRun(const Cell& c, const QString& program) {
     RunResult r;
     DesktopSession s(c.desktop);
     if (!s.Ready()) return r.failure = s.Failure(), r;
     if (const std::string cold = WarmUp(s, c.player); !cold.empty()) return r.failure = cold, r;
     UsePlayer(s, c.player);
-    Launcher launcher(s);
+    Launcher launcher(s, program);
     if (const std::string f = launcher.StartAndClickPlay(); !f.empty()) return r.failure = f, r;
     // Up to a moment before the hand-off: was it full screen already?
     WaitFor([&] { return launcher.clicked.elapsed() >= kHandOffMs - 300; }, 15000);
@@ -97,42 +99,65 @@ RunResult OneRun(const Cell& c) {
 
 int main(int argc, char** argv) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // Scratch folders in the build tree, beside the program; this process's
-    // runtime folder too, so that nothing lands in /tmp.
-    const QString scratch =
-        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath() + QStringLiteral("-scratch");
-    QDir().mkpath(scratch + QStringLiteral("/runtime"));
-    QFile::setPermissions(scratch + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR", scratch.toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (scratch + QStringLiteral("/runtime")).toLocal8Bit());
+    // Home, XDG, runtime and temporary folders of its own in the build tree
+    // (each desktop's scratch folders are made under its TMPDIR), so that
+    // nothing lands in the user's home or /tmp.
+    rvt::bench::IsolateEnvironment();
     QCoreApplication app(argc, argv);
-    const int runs = std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
+    const int runs =
+        std::max(1, std::atoi(qgetenv("RVT_BENCH_RUNS").isEmpty() ? "3" : qgetenv("RVT_BENCH_RUNS").constData()));
+    const QString ours = QStringLiteral(RVT_LAUNCHER), reference = qEnvironmentVariable("RVT_REFERENCE_LAUNCHER");
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-22s %8s %8s %8s %s\n", "cell", "median", "worst", "look", "(ms from the hand-off to full screen)");
-    int failures = 0;
-    for (const Cell& c : kCells) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
+    if (reference.isEmpty())
+        std::printf("(no baseline: RVT_REFERENCE_LAUNCHER names another build's launcher to measure against)\n");
+    else
+        std::printf("(baseline: the reference launcher %s, in the same runs)\n", qPrintable(reference));
+    struct Series {
         std::vector<double> times, looks;
         std::string failure;
-        for (int i = 0; i < runs; ++i) {
-            const RunResult r = OneRun(c);
+        void Add(const RunResult& r) {
             if (!r.failure.empty()) {
                 failure = r.failure;
-                continue;
+                return;
             }
             times.push_back(r.fullAfterMs);
             looks.push_back(r.lookMs);
         }
-        if (times.empty()) {
+    };
+    int failures = 0;
+    const auto print = [&](const std::string& name, const Series& series) {
+        if (series.times.empty()) {
             ++failures;
-            std::printf("%-22s failed: %s\n", c.name, failure.c_str());
-            continue;
+            std::printf("%-22s failed: %s\n", name.c_str(), series.failure.c_str());
+            return false;
         }
-        std::printf("%-22s %8.0f %8.0f %8.0f %d of %d runs%s%s\n", c.name, Median(times),
-                    *std::max_element(times.begin(), times.end()), Median(looks), int(times.size()), runs,
-                    failure.empty() ? "" : "; a failed run: ", failure.c_str());
+        std::printf("%-22s %8.0f %8.0f %8.0f %d of %d runs%s%s\n", name.c_str(), Median(series.times),
+                    *std::max_element(series.times.begin(), series.times.end()), Median(series.looks),
+                    int(series.times.size()), runs,
+                    series.failure.empty() ? "" : "; a failed run: ", series.failure.c_str());
+        return true;
+    };
+    for (const Cell& c : kCells) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
+        Series mine, theirs;
+        if (!reference.isEmpty()) {
+            OneRun(c, ours);  // warm-ups, discarded
+            OneRun(c, reference);
+        }
+        for (int i = 0; i < runs; ++i) {
+            mine.Add(OneRun(c, ours));
+            if (!reference.isEmpty()) theirs.Add(OneRun(c, reference));
+        }
+        const bool measured = print(c.name, mine);
+        if (!reference.isEmpty() && print("  reference", theirs) && measured) {
+            const double o = Median(mine.times), b = Median(theirs.times);
+            if (b > 0)
+                std::printf("  ratio %.2f (ours / the reference's median)\n", o / b);
+            else
+                std::printf("  ratio - (the reference's median is 0 ms; ours %.0f ms)\n", o);
+        }
         std::fflush(stdout);
     }
-    QDir(scratch).removeRecursively();
     return failures == 0 ? 0 : 1;
 }

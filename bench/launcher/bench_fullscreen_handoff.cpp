@@ -2,10 +2,12 @@
 // from the moment the timer fires until the player's full screen is
 // confirmed, with mpv already up, under a private Xvfb with openbox and a
 // private session bus. Once with mpv's media player interface on the bus,
-// once without it (only the window manager can help). Between runs mpv is
-// put back into a window through its own IPC socket; a player that does not
-// go back is replaced by a fresh one and the run repeated. Medians are
-// reported against the 100 ms goal.
+// once without it (only the window manager can help). The baseline, in the
+// same rounds: mpv asked through its own IPC socket, until the window shows
+// full screen. Between requests mpv is put back into a window through that
+// socket; a player that does not go back is replaced by a fresh one and the
+// round repeated after a warm-up. Medians are reported, and the confirmation
+// against the 100 ms goal.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,9 +26,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "benchsupport/Isolation.h"
 #include "launcher/core/FullScreenHandOff.h"
 #include "platform/CompositorWindows.h"
 #include "platform/MediaPlayers.h"
@@ -138,32 +142,52 @@ void BM_FullScreenHandOff(benchmark::State& state) {
         state.SkipWithError("mpv's window never came");
         return;
     }
+    // Back into a window; a player that will not go is replaced by a fresh
+    // one, whose first round is a warm-up again.
     int restarts = 0;
+    bool warm = false;
+    const auto intoWindow = [&]() -> bool {
+        MpvCommand(socket, R"({"command": ["set_property", "fullscreen", false]})");
+        if (!WaitUntil([&] { return !windows.IsFullScreen(player); }, 5000)) {
+            warm = false;
+            if (++restarts > 5 || !startPlayer()) return false;
+        }
+        QThread::msleep(200);  // let the window settle before the next request
+        return true;
+    };
 
-    std::vector<double> confirmed, total, onScreen;
+    // Each round: our step, timed until it confirms the full screen, then the
+    // baseline, mpv's own full screen asked through its IPC socket, timed
+    // until the window manager shows the window full screen. The first round
+    // of each player is discarded.
+    std::vector<double> confirmed, total, onScreen, direct;
     for (auto _ : state) {
-        for (int i = 0; i < runs + 1; ++i) {
-            MpvCommand(socket, R"({"command": ["set_property", "fullscreen", false]})");
-            if (!WaitUntil([&] { return !windows.IsFullScreen(player); }, 5000)) {
-                // Back into a window it would not go: a fresh player, and the
-                // run again (a fresh player also needs its warm-up look).
-                if (++restarts > 5 || !startPlayer()) break;
-                i = i == 0 ? -1 : i - 1;
-                continue;
-            }
-            QThread::msleep(200);  // let the window settle before the next request
+        while (static_cast<int>(confirmed.size()) < runs) {
+            const int restartsBefore = restarts;
+            if (!intoWindow()) break;
             QElapsedTimer t;
             t.start();
-            const auto result =
-                rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record,
-                                                 QCoreApplication::applicationPid())
-                    .Run();
+            const auto result = rvt::launcher::FullScreenHandOff(players, windows, compositor, shell, record,
+                                                                 QCoreApplication::applicationPid())
+                                    .Run();
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             // The player's own request reaches the window manager a moment later.
             const bool shown = WaitUntil([&] { return windows.IsFullScreen(player); }, 5000);
             const double shownMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-            if (i == 0) continue;  // a warm-up: the bus connection is made on the first look
+
+            if (!intoWindow()) break;
+            t.restart();
+            MpvCommand(socket, R"({"command": ["set_property", "fullscreen", true]})");
+            const bool directShown = WaitUntil([&] { return windows.IsFullScreen(player); }, 5000);
+            const double directMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+
+            if (restarts != restartsBefore) continue;  // a fresh player came between: its warm-up follows
+            if (!warm) {
+                warm = true;  // the bus connection and the player's first full screen
+                continue;
+            }
             onScreen.push_back(shown ? shownMs : -1);
+            direct.push_back(directShown ? directMs : -1);
             const bool ok = result.outcome == rvt::launcher::FullScreenOutcome::PlayerConfirmed ||
                             result.outcome == rvt::launcher::FullScreenOutcome::WindowConfirmed;
             confirmed.push_back(ok ? static_cast<double>(result.confirmedAfterMs) : -1);
@@ -171,20 +195,30 @@ void BM_FullScreenHandOff(benchmark::State& state) {
         }
     }
     Stop(mpv);
-    if (confirmed.size() != static_cast<std::size_t>(runs) || std::count(confirmed.begin(), confirmed.end(), -1.0)) {
-        state.SkipWithError("a run was not confirmed");
+    if (confirmed.size() != static_cast<std::size_t>(runs) || std::count(confirmed.begin(), confirmed.end(), -1.0) ||
+        std::count(onScreen.begin(), onScreen.end(), -1.0) || std::count(direct.begin(), direct.end(), -1.0)) {
+        state.SkipWithError("a run was not confirmed or never showed full screen");
         return;
     }
-    const double c = Median(confirmed), tot = Median(total);
+    const double c = Median(confirmed), tot = Median(total), shown = Median(onScreen), base = Median(direct);
     state.counters["confirmed_median_ms"] = c;
     state.counters["handoff_total_median_ms"] = tot;
+    state.counters["shown_median_ms"] = shown;
+    state.counters["baseline_shown_median_ms"] = base;
+    state.counters["ratio_to_baseline"] = c / base;
     state.counters["ratio_to_goal"] = c / 100.0;
     state.counters["player_restarts"] = restarts;
-    std::printf("full screen %s: timer to confirmed median %.0f ms (%.2f of the 100 ms goal, max %.0f ms); "
-                "the step took %.0f ms in all, the window showed full screen after %.0f ms (medians); "
-                "%d fresh players after a failed reset\n",
-                mpris ? "through the session bus" : "through the window manager", c, c / 100.0,
-                *std::max_element(confirmed.begin(), confirmed.end()), tot, Median(onScreen), restarts);
+    std::printf("full screen %s, %d rounds each after a discarded one (medians):\n"
+                "  ours, from the timer until the step confirmed it (%s): %.0f ms (max %.0f ms, %.2f of the 100 ms "
+                "goal)\n"
+                "  baseline, mpv asked through its IPC socket until the window showed full screen: %.0f ms\n"
+                "  ratio %.2f\n"
+                "  the step returned after %.0f ms (a window it confirmed itself is looked at again a second later); "
+                "the window showed full screen %.0f ms after the timer, looked for once the step returned; %d fresh "
+                "players after a failed reset\n",
+                mpris ? "through the session bus" : "through the window manager", runs,
+                mpris ? "the player's own report" : "the window's state", c,
+                *std::max_element(confirmed.begin(), confirmed.end()), c / 100.0, base, c / base, tot, shown, restarts);
 }
 BENCHMARK(BM_FullScreenHandOff)
     ->ArgNames({"mpris", "runs"})
@@ -204,30 +238,18 @@ QString StartAndReadLine(QProcess& p, const QString& program, const QStringList&
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Home, configuration, data, cache, state, runtime and temporary folders
-    // of its own, beside the program in the build tree: nothing reaches the
-    // user's home or /tmp.
-    const QString base = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/bench-scratch");
-    QDir().mkpath(base);
-    QTemporaryDir work(base + QStringLiteral("/fullscreen-XXXXXX"));
-    g_work = &work;
-    for (const char* dir : {"home", "config/mpv", "data", "cache", "state", "runtime", "tmp"})
-        QDir().mkpath(work.filePath(QString::fromLatin1(dir)));
-    QFile conf(work.filePath(QStringLiteral("config/mpv/mpv.conf")));
-    conf.open(QIODevice::WriteOnly);
+    // Home, XDG, runtime and temporary folders of its own in the build tree;
+    // the session bus is a private one, started below.
+    const std::filesystem::path home = rvt::bench::IsolateEnvironment();
+    QDir().mkpath(QString::fromStdString((home / "config/mpv").string()));
+    QFile conf(QString::fromStdString((home / "config/mpv/mpv.conf").string()));
+    conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
     conf.write("vo=x11\nao=null\nkeep-open=yes\n");
     conf.close();
-    QFile::setPermissions(work.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The sockets of this run.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/fullscreen-XXXXXX"));
+    g_work = &work;
     g_env = QProcessEnvironment::systemEnvironment();
-    g_env.insert("HOME", work.filePath("home"));
-    g_env.insert("XDG_CONFIG_HOME", work.filePath("config"));
-    g_env.insert("XDG_DATA_HOME", work.filePath("data"));
-    g_env.insert("XDG_CACHE_HOME", work.filePath("cache"));
-    g_env.insert("XDG_STATE_HOME", work.filePath("state"));
-    g_env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
-    g_env.insert("TMPDIR", work.filePath("tmp"));
-    g_env.remove("DBUS_SESSION_BUS_ADDRESS");
     g_env.remove("WAYLAND_DISPLAY");
 
     rvt::test::PrivateX x(RVT_XVFB);
@@ -237,9 +259,9 @@ int main(int argc, char** argv) {
     }
     g_env.insert("DISPLAY", QString::fromStdString(x.Display()));
     QProcess bus, wm;
-    const QString address = StartAndReadLine(bus, QStringLiteral(RVT_DBUS_DAEMON),
-                                             {"--session", "--nofork", "--print-address=1",
-                                              "--address=unix:path=" + work.filePath(QStringLiteral("runtime/bus"))});
+    const QString address = StartAndReadLine(
+        bus, QStringLiteral(RVT_DBUS_DAEMON),
+        {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + work.filePath(QStringLiteral("bus"))});
     g_env.insert("DBUS_SESSION_BUS_ADDRESS", address);
     wm.setProcessEnvironment(g_env);
     wm.start(QStringLiteral(RVT_OPENBOX), {QStringLiteral("--sm-disable")});

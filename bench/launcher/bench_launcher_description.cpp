@@ -1,5 +1,6 @@
 // Filling the movie information window from a 100,000-line description,
-// against one setPlainText of the same text into the same kind of box.
+// against one setPlainText of the same text into the same kind of box: the
+// same number of rounds each, after one untimed round.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport/Isolation.h"
 #include "launcher/Form4.h"
 #include "launcher/Launcher.h"
 #include "platform/Dialogs.h"
@@ -56,6 +58,7 @@ std::vector<double> g_fillMs, g_baselineMs;
 
 void BM_FillMovieInformation(benchmark::State& state) {
     auto* form = g_ours->Form4;
+    form->Fill(g_fixture->descriptor);  // warm-up
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -69,6 +72,7 @@ void BM_FillMovieInformation(benchmark::State& state) {
 
 void BM_SetPlainTextBaseline(benchmark::State& state) {
     auto* box = g_baseline->Form4->DescriptionBox();
+    box->setPlainText(g_fixture->text);  // warm-up
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -90,6 +94,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rvt::bench::IsolateEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     rvt::platform::FakeDialogs dialogs;
@@ -115,8 +120,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!g_fillMs.empty() && !g_baselineMs.empty()) {
         const double fill = Median(g_fillMs), base = Median(g_baselineMs);
-        std::printf("description fill: setPlainText median %.1f ms, Form4 fill median %.1f ms, ratio %.2f "
-                    "(goal <= 1.5, well under a second)\n",
+        std::printf("description fill: baseline (one setPlainText of the same text) median %.1f ms, Form4 fill "
+                    "median %.1f ms, ratio %.2f (goal <= 1.5, well under a second)\n",
                     base, fill, fill / base);
     }
     return 0;

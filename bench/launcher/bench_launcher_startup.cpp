@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchsupport/Isolation.h"
 #include "platform/X11Windows.h"
 #include "testsupport/PrivateX.h"
 
@@ -45,9 +46,9 @@ double CpuMs(qint64 pid) {
 }
 
 struct Sample {
-    double wallMs = -1;  // until mapped and painted; negative when it never was
-    double cpuMs = 0;    // CPU its main thread used by then
-    double allCpuMs = 0; // CPU of all its threads, until it was ended right after
+    double wallMs = -1;   // until mapped and painted; negative when it never was
+    double cpuMs = 0;     // CPU its main thread used by then
+    double allCpuMs = 0;  // CPU of all its threads, until it was ended right after
 };
 
 // CPU used by the children this process has waited for, in milliseconds.
@@ -129,6 +130,7 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     TimeToPaintedWindow(windows, baseline);
     TimeToPaintedWindow(windows, launcher);
     TimeToPaintedWindow(windows, labelled);
+    if (!referencePath.isEmpty()) TimeToPaintedWindow(windows, reference);
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
             const Sample b = TimeToPaintedWindow(windows, baseline);
@@ -176,8 +178,8 @@ void BM_StartupLauncherVsEmptyWindow(benchmark::State& state) {
     // All threads, until ended right after the paint (what runs just after
     // it, deferred on purpose, counts here too).
     const double oa = Median(oursAll), la = Median(labelAll);
-    std::printf("          CPU of all threads until ended: text baseline %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n", la,
-                oa, la > 0 ? oa / la : 0.0);
+    std::printf("          CPU of all threads until ended: text baseline %.1f ms, RVTLauncher %.1f ms, ratio %.2f\n",
+                la, oa, la > 0 ? oa / la : 0.0);
     if (!referenceCpu.empty()) {
         const double rc = Median(referenceCpu), ra = Median(referenceAll);
         std::printf("          the reference launcher (%s): CPU %.1f ms (%.2f times the text baseline's), all\n"
@@ -191,6 +193,7 @@ BENCHMARK(BM_StartupLauncherVsEmptyWindow)->Arg(21)->Iterations(1)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
+    rvt::bench::IsolateEnvironment();
     rvt::test::PrivateX x(RVT_XVFB);
     g_display = QString::fromStdString(x.Display());
     if (g_display.isEmpty()) {

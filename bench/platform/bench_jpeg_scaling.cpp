@@ -1,5 +1,6 @@
 // A 4000 x 6000 cover drawn into the 393 x 497 covers box: our DCT-scaled
-// decode against the baseline of a full decode followed by a smooth scale.
+// decode against the baseline of a full decode followed by a smooth scale,
+// the same number of rounds each after one untimed round.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -8,11 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "benchsupport/Ratios.h"
 #include "platform/Pictures.h"
 
 namespace {
 
 const QSize kBox(393, 497);
+constexpr int kRounds = 20;
 
 // A photo-like cover, made here so no large file is kept: smooth gradients,
 // shapes and some grain, coded at quality 90.
@@ -41,25 +44,35 @@ const std::string& Cover() {
     return jpeg;
 }
 
+void DctScaled(const std::string& jpeg) {
+    QImage img = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), kBox);
+    benchmark::DoNotOptimize(img.constBits());
+}
+
+void FullDecodeSmoothScale(const std::string& jpeg) {
+    const QImage full = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    QImage img = full.scaled(kBox, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    benchmark::DoNotOptimize(img.constBits());
+}
+
 void BM_CoverDctScaled(benchmark::State& state) {
     const std::string& jpeg = Cover();
-    for (auto _ : state) {
-        QImage img = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), kBox);
-        benchmark::DoNotOptimize(img.constBits());
-    }
+    DctScaled(jpeg);  // warm-up
+    for (auto _ : state) DctScaled(jpeg);
 }
 
 void BM_CoverFullDecodeSmoothScale(benchmark::State& state) {
     const std::string& jpeg = Cover();
-    for (auto _ : state) {
-        const QImage full = rvt::platform::DecodeJpeg(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-        QImage img = full.scaled(kBox, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(img.constBits());
-    }
+    FullDecodeSmoothScale(jpeg);  // warm-up
+    for (auto _ : state) FullDecodeSmoothScale(jpeg);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CoverDctScaled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoverFullDecodeSmoothScale)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_CoverDctScaled)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoverFullDecodeSmoothScale)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return rvt::bench::RunAndCompare(
+        argc, argv, {{"BM_CoverDctScaled", "BM_CoverFullDecodeSmoothScale", "a full decode and a smooth scale"}});
+}

@@ -1,8 +1,8 @@
 // Shaping a window from its resting picture: our row runs against one 1 x 1
 // region subtraction per key-coloured pixel, the method we started from.
+// Compared pairs run the same number of rounds after one untimed round.
 //
-//   bench_regionbutton                                   everything (the per-pixel
-//                                                        noise picture takes minutes)
+//   bench_regionbutton                                   everything
 //   bench_regionbutton --benchmark_filter=Runs           our method only
 #include <QImage>
 #include <QPainter>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 
+#include "benchsupport/Ratios.h"
 #include "launcher/core/ButtonArt.h"
 #include "regionbutton/PictureShape.h"
 
@@ -67,9 +68,10 @@ void Report(benchmark::State& state, const QImage& picture, const QRegion& shape
 template <class Make>
 void BM_Runs(benchmark::State& state, Make make) {
     const QImage picture = make(static_cast<int>(state.range(0)));
-    QRegion shape;
+    // No limit: the 2000 x 2000 noise needs 1M rectangles.
+    QRegion shape = *PictureShape(picture, SIZE_MAX);  // warm-up
     for (auto _ : state) {
-        shape = *PictureShape(picture, SIZE_MAX);  // no limit: the 2000 x 2000 noise needs 1M rectangles
+        shape = *PictureShape(picture, SIZE_MAX);
         benchmark::DoNotOptimize(shape);
     }
     Report(state, picture, shape);
@@ -78,7 +80,7 @@ void BM_Runs(benchmark::State& state, Make make) {
 template <class Make>
 void BM_PerPixel(benchmark::State& state, Make make) {
     const QImage picture = make(static_cast<int>(state.range(0)));
-    QRegion shape;
+    QRegion shape = PerPixelShape(picture);  // warm-up
     for (auto _ : state) {
         shape = PerPixelShape(picture);
         benchmark::DoNotOptimize(shape);
@@ -90,16 +92,30 @@ auto play = [](int) { return PlayButton(); };
 auto ellipse = [](int side) { return Ellipse(side); };
 auto noise = [](int side) { return Noise(side); };
 
-// The Play button, 110 x 169.
-BENCHMARK_CAPTURE(BM_Runs, play, play)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PerPixel, play, play)->Arg(0)->Unit(benchmark::kMicrosecond);
+constexpr int kPlayRounds = 100;
+constexpr int kSquareRounds = 3;
 
-// Square pictures; our method over several sizes to show it grows with the pixel count.
-BENCHMARK_CAPTURE(BM_Runs, ellipse, ellipse)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Runs, noise, noise)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PerPixel, ellipse, ellipse)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PerPixel, noise, noise)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The Play button, 110 x 169.
+BENCHMARK_CAPTURE(BM_Runs, play, play)->Arg(0)->Iterations(kPlayRounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PerPixel, play, play)->Arg(0)->Iterations(kPlayRounds)->Unit(benchmark::kMicrosecond);
+
+// Square pictures, both methods: the ellipse of 1000 x 1000, the noise of
+// 500 x 500 (at 1000 x 1000 the per-pixel method takes minutes a round).
+BENCHMARK_CAPTURE(BM_Runs, ellipse, ellipse)->Arg(1000)->Iterations(kSquareRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PerPixel, ellipse, ellipse)->Arg(1000)->Iterations(kSquareRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Runs, noise, noise)->Arg(500)->Iterations(kSquareRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PerPixel, noise, noise)->Arg(500)->Iterations(kSquareRounds)->Unit(benchmark::kMillisecond);
+
+// Our method over more sizes, to show it grows with the pixel count.
+BENCHMARK_CAPTURE(BM_Runs, ellipse, ellipse)->Arg(250)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Runs, noise, noise)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return rvt::bench::RunAndCompare(
+        argc, argv,
+        {{"BM_Runs/play/0", "BM_PerPixel/play/0", "one 1 x 1 region subtraction per key-coloured pixel"},
+         {"BM_Runs/ellipse/1000", "BM_PerPixel/ellipse/1000", "one 1 x 1 region subtraction per key-coloured pixel"},
+         {"BM_Runs/noise/500", "BM_PerPixel/noise/500", "one 1 x 1 region subtraction per key-coloured pixel"}});
+}

@@ -42,7 +42,8 @@ std::vector<std::string> SessionEnvironment(const std::string& display, const st
         static const char* const dropped[] = {
             "DISPLAY",         "WAYLAND_DISPLAY",          "XAUTHORITY",      "HOME",
             "TMPDIR",          "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "DESKTOP_SESSION",
-            "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME"};
+            "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME",     "LANG",            "LANGUAGE",
+            "LC_ALL",          "LC_MESSAGES"};
         bool drop = name.rfind("XDG_", 0) == 0;
         for (const char* d : dropped) drop = drop || name == d;
         if (!drop) env.push_back(entry);
@@ -52,6 +53,8 @@ std::vector<std::string> SessionEnvironment(const std::string& display, const st
         std::filesystem::create_directories(path);
         return path;
     };
+    // English, whatever the tests' own locale: the tests find windows by title.
+    env.push_back("LANG=C.UTF-8");
     env.push_back("DISPLAY=" + display);
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("HOME=" + dir("home"));
@@ -251,9 +254,16 @@ XSession::~XSession() {
 bool XSession::Ready() const { return d_->failure.empty(); }
 const std::string& XSession::Failure() const { return d_->failure; }
 
-pid_t XSession::Start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log) {
+pid_t XSession::Start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log,
+                      const std::vector<std::string>& settings) {
+    std::vector<std::string> env = d_->env;
+    for (const std::string& s : settings) {
+        const std::string name = s.substr(0, s.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+        env.push_back(s);
+    }
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = Spawn(argv, d_->env, cwd, out);
+    const pid_t pid = Spawn(argv, env, cwd, out);
     if (out >= 0) ::close(out);
     return pid;
 }

@@ -42,7 +42,9 @@ public:
     const std::string& Failure() const;  // why it is not ready
 
     // Starts `argv` in `cwd` on this display; its output goes to `log`.
-    pid_t Start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log);
+    // `settings` ("NAME=value") replace those of the session's environment.
+    pid_t Start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log,
+                const std::vector<std::string>& settings = {});
     // Ends a program started here: SIGTERM, then SIGKILL if it lingers.
     static void Stop(pid_t& pid);
 

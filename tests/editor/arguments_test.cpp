@@ -1,4 +1,5 @@
-// IniCreator [FILE]: FILE is opened as the Open command opens a picked name.
+// IniCreator [FILE]: the editor works in FILE's folder, and opens FILE as the
+// Open command opens a picked name.
 #include <QFile>
 #include <QLineEdit>
 #include <QUrl>
@@ -69,6 +70,46 @@ TEST_F(EditorTest, FileArgumentThatCannotBeReadIsReportedAndTheEditorGoesOn) {
     EXPECT_EQ(f1().Edit1->text(), QStringLiteral("Moviename"));
     f1().BitBtn3->click();
     EXPECT_EQ(ReadBytes(dir / "missing.ini"), kFreshFile);
+}
+
+TEST_F(EditorTest, FileArgumentsFolderIsWherePickedFilesAreStoredRelativeTo) {
+    // Started in another folder, as from a file manager; a folder name that
+    // is not UTF-8 shows as U+FFFD in the dialog's answer.
+    for (const std::string& folder : {std::string("Sommerreise \xc3\x96sterreich"), std::string("D\xfcsseldorf")}) {
+        const std::string disc = dir / folder;
+        WriteBytes(disc + "/rvt.ini", Descriptor("1", "0"));
+        WriteBytes(disc + "/video/film.mp4", "");
+        std::filesystem::create_directories(dir / "elsewhere");
+        std::filesystem::current_path(dir / "elsewhere");
+
+        const FileArgument a = Take({"../" + folder + "/rvt.ini"});
+        ASSERT_EQ(EnterFileFolder(a), std::nullopt) << folder;
+        program = std::make_unique<EditorProgram>();
+        program->OpenLocalFile(a.localFile);
+        EXPECT_EQ(doc().StartDir, disc);
+
+        dialogs.fileAnswers.push_back(QFile::decodeName(QByteArray::fromStdString(disc + "/video/film.mp4")));
+        f1().BitBtn2->click();
+        EXPECT_EQ(f1().Edit2->text(), QStringLiteral("video\\film.mp4")) << folder;
+        f1().BitBtn3->click();
+        EXPECT_EQ(LineOf(ReadBytes(disc + "/rvt.ini"), 2), "video\\film.mp4") << folder;
+        EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text.toStdString();
+    }
+}
+
+TEST_F(EditorTest, FileArgumentInAFolderThatCannotBeEnteredEndsWithAnErrorBox) {
+    const FileArgument a = Take({dir / "missing/rvt.ini"});
+    EXPECT_EQ(EnterFileFolder(a), 1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, platform::BoxKind::Error);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+        QStringLiteral("The folder %1 of the descriptor cannot be opened: ").arg(QString::fromStdString(dir / "missing"))))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(std::filesystem::current_path(), dir.path);
+
+    // Without FILE the editor stays where it was started.
+    EXPECT_EQ(EnterFileFolder(Take({})), std::nullopt);
+    EXPECT_EQ(std::filesystem::current_path(), dir.path);
 }
 
 TEST_F(EditorTest, WrongCommandLinesEndWithStatusTwo) {

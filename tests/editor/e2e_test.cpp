@@ -21,6 +21,7 @@ const char* const kMainTitle = "ZIV Idivove for 'Kelpa launching system'";
 // Places in the main window's client area.
 constexpr int kSaveX = 228, kSaveY = 372;           // "&Save"
 constexpr int kTitleX = 148, kTitleY = 76;          // the title field
+constexpr int kVideoBrowseX = 224, kVideoBrowseY = 124;  // the video's "..."
 constexpr int kAboutX = 124, kAboutY = 13;          // "&About" on the tool bar
 constexpr int kMovieInfoX = 150, kMovieInfoY = 96;  // "Movie Informations"
 // In the movie information window: the disc number's field.
@@ -169,18 +170,30 @@ TEST_F(EditorOnX11, ADiscNumberAboveTheCountShowsOneMessage) {
         << x.WindowsOf(editor, "Error").size() << " message boxes left";
 }
 
-// Started with a file as its argument, from another folder: Save writes back
+// Started with a file as its argument, from another folder: the video picked
+// through the dialog is stored relative to the file's folder, Save writes back
 // into that file without asking for a name, and nothing lands where it started.
-TEST_F(EditorOnX11, StartedWithAFileTheEditorSavesBackIntoIt) {
+TEST_F(EditorOnX11, StartedWithAFileTheEditorWorksInItsFolderAndSavesBackIntoIt) {
     XSession::Stop(editor);
     const std::string file = dir / "my disc/rvt.ini";
     const std::string opened = Descriptor("1", "0");
     WriteBytes(file, opened);
+    WriteBytes(dir / "my disc/video/film.mp4", "");
     const std::string elsewhere = dir / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     editor = x.Start({RVT_INICREATOR_PATH, file}, elsewhere, log);
     main = x.WaitReady(editor, kMainTitle);
     ASSERT_NE(main, 0u) << "the main window is not ready";
+
+    // The video's "...": a name typed into the dialog is found in the file's
+    // folder, where the dialog opens.
+    x.Click(main, kVideoBrowseX, kVideoBrowseY);
+    ASSERT_NE(x.WaitReady(editor, "Open"), 0u) << "no open dialog ready";
+    x.Type("video/film.mp4");
+    x.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Open").empty() && x.Focused(main); }, 10s));
+    // The dialog's modal loop has ended: the main window takes input again.
+    ASSERT_TRUE(x.Settled(main));
 
     // The title field (Edit1, at 80, 64 and 137 x 24): type over it, then Save.
     x.Click(main, kTitleX, kTitleY);
@@ -188,13 +201,42 @@ TEST_F(EditorOnX11, StartedWithAFileTheEditorSavesBackIntoIt) {
     x.Type("Saved back");
     x.Click(main, kSaveX, kSaveY);
 
-    const std::string expected = "Saved back" + opened.substr(opened.find("\r\n"));
+    const std::size_t line3 = opened.find("\r\n", opened.find("\r\n") + 2);
+    const std::string expected = "Saved back\r\nvideo\\film.mp4" + opened.substr(line3);
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(file) == expected; }, 20s)) << ReadBytes(file);
     // No dialog asked for a name, and nothing was written where it started.
     EXPECT_EQ(x.WindowsOf(editor, "Save As").size(), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     std::filesystem::create_directories(RVT_E2E_SHOTS);
     x.Screenshot(RVT_E2E_SHOTS "/file-argument.png");
+}
+
+// Under a German locale the platform's dialogs and boxes speak German, while
+// the editor's own windows and messages keep their designed texts.
+TEST_F(EditorOnX11, UnderAGermanLocaleThePlatformsDialogsSpeakGerman) {
+    XSession::Stop(editor);
+    editor = x.Start({RVT_INICREATOR_PATH}, disc, log, {"LANG=de_DE.UTF-8"});
+    main = x.WaitReady(editor, kMainTitle);
+    ASSERT_NE(main, 0u) << "the main window is not ready under its designed title";
+    std::filesystem::create_directories(RVT_E2E_SHOTS);
+
+    x.Click(main, kSaveX, kSaveY);
+    ASSERT_NE(x.WaitReady(editor, "Speichern unter"), 0u) << "no German save dialog";
+    x.Screenshot(RVT_E2E_SHOTS "/german-save-dialog.png");
+    x.Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Speichern unter").empty() && x.Focused(main); }, 10s));
+    ASSERT_TRUE(x.Settled(main));
+
+    const XWindow info = Show(kMovieInfoX, kMovieInfoY, "Movie informations");
+    ASSERT_NE(info, 0u) << "the movie information window is not ready";
+    x.Click(info, kDiscNumberX, kDiscNumberY);
+    x.Key("ctrl+a");
+    x.Type("5");
+    ASSERT_NE(x.WaitReady(editor, "Fehler"), 0u) << "no German error box";
+    x.Screenshot(RVT_E2E_SHOTS "/german-error-box.png");
+    x.Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return x.WindowsOf(editor, "Fehler").empty(); }, 10s));
+    EXPECT_TRUE(std::filesystem::is_empty(disc));
 }
 
 }  // namespace

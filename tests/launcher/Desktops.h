@@ -31,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/PrivateX.h"
@@ -377,11 +378,13 @@ inline std::string UsePlayer(DesktopSession& s, Player player) {
     return entry;
 }
 
-// The launcher on a copy of the sample disc, its codec installed; started,
-// and Play clicked once its window is drawn.
+// The launcher (the built one unless another is named) on a copy of the
+// sample disc, its codec installed; started, and Play clicked once its
+// window is drawn.
 class Launcher {
 public:
-    explicit Launcher(DesktopSession& s) : s_(s) {
+    explicit Launcher(DesktopSession& s, QString program = QStringLiteral(RVT_LAUNCHER))
+        : s_(s), program_(std::move(program)) {
         disc = s.work.path / "disc";
         fs::copy(RVT_SAMPLE_DISC_DIR, disc, fs::copy_options::recursive);
         WriteBytes(s.work / "wine/drive_c/windows/system/Kelpac32.dll", "codec");
@@ -397,7 +400,7 @@ public:
         process.setProcessChannelMode(QProcess::MergedChannels);
         // X11 as an argument, as the disc's runtime chooses it: nothing of it
         // reaches the programs the launcher starts.
-        process.start(QStringLiteral(RVT_LAUNCHER), {"-platform", "xcb"});
+        process.start(program_, {"-platform", "xcb"});
         if (!process.waitForStarted(10000)) return "the launcher did not start";
         const QString main =
             Run(s_.env, RVT_XDOTOOL, {"search", "--sync", "--onlyvisible", "--name", "^Kelpa launching system V1\\.1$"},
@@ -426,6 +429,7 @@ public:
 
 private:
     DesktopSession& s_;
+    QString program_;
 };
 
 // ---- What the window system or the player says.

@@ -159,7 +159,8 @@ QString PixelOf(const QProcessEnvironment& env, const QString& window, int x, in
 
 // The first visible window whose whole title matches, waiting up to 20 s.
 QString WaitForWindow(const QProcessEnvironment& env, const QString& titlePattern) {
-    const QString id = Xdotool(env, {"search", "--sync", "--onlyvisible", "--name", titlePattern}, 20000);
+    // Generous: the first start of a run, beside a full build, has taken 20 s.
+    const QString id = Xdotool(env, {"search", "--sync", "--onlyvisible", "--name", titlePattern}, 60000);
     return id.section(QLatin1Char('\n'), 0, 0);
 }
 

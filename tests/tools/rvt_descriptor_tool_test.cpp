@@ -78,6 +78,27 @@ TEST(RvtDescriptorTool, TextFormAndIntegersAsNumbers) {
               std::string::npos);
 }
 
+TEST(RvtDescriptorTool, TextFormShowsTextsAsTheLauncherDoes) {
+    TempDir dir;
+    // UTF-8 when the text is valid UTF-8, else Windows-1252; either way the
+    // output is UTF-8.
+    const std::string shown = "Sommerreise \xE2\x80\x93 Gr\xC3\xBC\xC3\x9F" "e";
+    const struct {
+        const char* name;
+        std::string title;
+    } cases[] = {
+        {"cp1252.ini", "Sommerreise \x96 Gr\xFC\xDF" "e"},
+        {"utf8.ini", shown},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir / c.name, c.title + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n1\r\n1\r\n0\r\n\r\n\r\n\r\n" + c.title + "\r\n");
+        const ToolRun r = Tool("show " + (dir / c.name));
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_TRUE(r.out.starts_with("Title: " + shown + "\n")) << c.name << ": " << r.out;
+        EXPECT_NE(r.out.find("\nDirector: " + shown + "\n"), std::string::npos) << c.name << ": " << r.out;
+    }
+}
+
 TEST(RvtDescriptorTool, HostileFilesEndAtOnce) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);

@@ -22,4 +22,10 @@ struct FileArgument {
 // Once the application object has taken its own options out of argv.
 FileArgument TakeFileArgument(int argc, char** argv);
 
+// Makes FILE's folder, when FILE was given, the working folder, so that the
+// editor works as if started there. Returns nullopt to run on, or the exit
+// status after a folder that cannot be entered (told on standard error and
+// in an error box).
+std::optional<int> EnterFileFolder(const FileArgument& argument);
+
 }  // namespace rvt::editor

@@ -23,6 +23,11 @@ struct TextSlot {
     auto operator<=>(const TextSlot&) const = default;
 };
 
+// The bytes of the file `name` (as a dialog gives it) stands for. A name
+// that stands for several files (their names are not UTF-8 and show alike)
+// raises an error that says so.
+std::string LocalName(const QString& name);
+
 // A window that shows part of the document.
 class DocumentView {
 public:

@@ -1,12 +1,20 @@
 #pragma once
 // The editor: its document and its three windows, created in the designed
 // order: main, about, movie information.
+#include <QLocale>
+#include <memory>
+
 #include "editor/EditorDocument.h"
 #include "editor/Form1.h"
 #include "editor/Form2.h"
 #include "editor/Form3.h"
+#include "platform/Translations.h"
 
 namespace rvt::editor {
+
+// The platform's texts (boxes, buttons, dialogs, error texts) in the language
+// of `locale` where we have it; the editor's own texts stay as designed.
+std::unique_ptr<platform::TTranslations> InstallEditorTranslations(const QLocale& locale = QLocale());
 
 struct EditorProgram {
     EditorProgram();

@@ -2,16 +2,18 @@
 // The string-to-integer conversion the disc-count check uses.
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/Translations.h"
+
 namespace rvt::editor {
 
-// A text that is not an integer; what() is the message, in UTF-8.
-class EConvertError : public std::runtime_error {
+// A text that is not an integer; what() is the message in English, Text() in
+// the user's language (it is the platform's wording, not the editor's).
+class EConvertError : public platform::ETranslatableError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EConvertError(std::string_view text);
 };
 
 // Leading blanks, an optional sign, then decimal digits, or hexadecimal digits
