@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <mutex>
 
-#include "platform/Pictures.h"
-
 namespace rvt::launcher {
 
 namespace {
@@ -48,13 +46,6 @@ TImage::TImage(QWidget* parent, const QRect& bounds, bool stretch) : QWidget(par
     static std::once_flag accessible;
     std::call_once(accessible, [] { QAccessible::installFactory(ImageAccessibleFactory); });
     setGeometry(bounds);
-}
-
-void TImage::LoadFromFile(const std::string& storedPath) {
-    // The loader leaves `loaded` as it was on an error, and so do we.
-    QImage loaded = picture_;
-    platform::LoadPicture(storedPath, loaded, stretch_ ? size() : QSize());
-    SetPicture(loaded);
 }
 
 void TImage::SetPicture(const QImage& picture, const QImage& sharper) {

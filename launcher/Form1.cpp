@@ -13,11 +13,11 @@
 #include "launcher/core/DisplayText.h"
 #include "launcher/core/Play.h"
 #include "launcher/core/StartupPictures.h"
+#include "launcher/core/StartupReading.h"
 #include "launcher/core/Texts.h"
 #include "platform/CompositorWindows.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"
 #include "platform/WindowFrame.h"
@@ -114,24 +114,21 @@ void TForm1::ShowMain() {
 }
 
 void TForm1::FormCreate() {
-    TMovieDescriptor& d = movieDescriptor_;
     platform::IDialogs& dialogs = services_.Dialogs();
-    // 1. The descriptor, from the current directory.
-    if (platform::FileExists(kDescriptorFileName))
-        LoadMovieDescriptor(d, platform::ResolvePath(kDescriptorFileName));
-    else
-        dialogs.ShowBox(this, platform::BoxKind::Error, Tr(kDescriptorMissingText));
-    // 2. Only exactly 1 disables the movie information.
-    if (d.InfoDisabled == 1) EzRgnBtn2->SetEnabled(false);
-    // 3. The thumbnail.
-    if (platform::FileExists(d.Thumbnail)) Image1->LoadFromFile(d.Thumbnail);
-    // 4. Covers only when there is at least one.
-    if (!platform::FileExists(d.FrontCover) && !platform::FileExists(d.BackCover)) EzRgnBtn1->SetEnabled(false);
-    // 5. The title.
-    Label1->setText(DisplayText(d.Title, ShownPart::Middle));
-    Label1->setAccessibleName(Label1->text());
+    // Steps 1 to 5 are read by the core; the window shows what they decided.
+    const MainWindowStartup start = ReadMainWindowStartup(movieDescriptor_);
+    if (!start.descriptorFound) dialogs.ShowBox(this, platform::BoxKind::Error, Tr(kDescriptorMissingText));
+    if (!start.infoEnabled) EzRgnBtn2->SetEnabled(false);
+    if (!start.thumbnail.isNull()) Image1->SetPicture(start.thumbnail);
+    if (!start.coversEnabled) EzRgnBtn1->SetEnabled(false);
+    if (start.titleSet) {
+        Label1->setText(DisplayText(movieDescriptor_.Title, ShownPart::Middle));
+        Label1->setAccessibleName(Label1->text());
+    }
+    // An error ends start-up here, and the platform shows it.
+    if (start.error) std::rethrow_exception(start.error);
     // 6. The codec check; the installer is offered once per start.
-    if (!CodecInstalled() &&
+    if (start.codecCheckRuns && !CodecInstalled() &&
         dialogs.ShowBox(this, platform::BoxKind::Confirmation, Tr(kCodecQuestionText)) == platform::mrYes)
         RunCodecSetup();
 }

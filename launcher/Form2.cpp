@@ -5,6 +5,7 @@
 
 #include "launcher/Controls.h"
 #include "launcher/core/StartupPictures.h"
+#include "launcher/core/StartupReading.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Guard.h"
@@ -44,22 +45,24 @@ TForm2::TForm2(const TMovieDescriptor& movieDescriptor) : QWidget(nullptr), movi
 }
 
 void TForm2::FormCreate() {
-    const TMovieDescriptor& d = movieDescriptor_;
-    if (platform::FileExists(d.FrontCover))
-        Image1->LoadFromFile(d.FrontCover);
-    else
-        BitBtn1->setEnabled(false);
-    // The back cover is loaded only when asked for.
-    if (!platform::FileExists(d.BackCover)) BitBtn2->setEnabled(false);
+    const CoversWindowStartup start = ReadCoversWindowStartup(movieDescriptor_);
+    if (!start.front.isNull()) Image1->SetPicture(start.front);
+    if (!start.frontEnabled) BitBtn1->setEnabled(false);
+    if (!start.backEnabled) BitBtn2->setEnabled(false);
+    if (start.error) std::rethrow_exception(start.error);
 }
 
-void TForm2::BitBtn1Click() {
-    if (platform::FileExists(movieDescriptor_.FrontCover)) Image1->LoadFromFile(movieDescriptor_.FrontCover);
+void TForm2::ShowCover(const std::string& storedPath) {
+    if (!platform::FileExists(storedPath)) return;
+    // The picture shown before stays when the new one fails to load.
+    QImage shown = Image1->Picture();
+    LoadCover(storedPath, shown);
+    Image1->SetPicture(shown);
 }
 
-void TForm2::BitBtn2Click() {
-    if (platform::FileExists(movieDescriptor_.BackCover)) Image1->LoadFromFile(movieDescriptor_.BackCover);
-}
+void TForm2::BitBtn1Click() { ShowCover(movieDescriptor_.FrontCover); }
+
+void TForm2::BitBtn2Click() { ShowCover(movieDescriptor_.BackCover); }
 
 void TForm2::BitBtn3Click() { close(); }
 

@@ -8,8 +8,8 @@
 #include "launcher/Controls.h"
 #include "launcher/core/DescriptionText.h"
 #include "launcher/core/DisplayText.h"
+#include "launcher/core/StartupReading.h"
 #include "platform/Desktop.h"
-#include "platform/Files.h"
 #include "platform/Guard.h"
 #include "platform/WindowFrame.h"
 
@@ -103,12 +103,12 @@ void TForm4::Fill(const TMovieDescriptor& d) {
     Edit4->setText(DisplayText(d.Director, ShownPart::Start));
     Edit1->setText(DisplayText(d.PlayLength, ShownPart::Start));
 
-    if (!platform::FileExists(d.DescriptionFile)) return;
-    DescriptionText description = ReadDescription(d.DescriptionFile, descriptionCapacity_);
+    const std::optional<DescriptionText> description = ReadMovieDescription(d, descriptionCapacity_);
+    if (!description) return;
     // One fill of the whole text: appending line by line is far slower.
-    box->setPlainText(description.text);
+    box->setPlainText(description->text);
     box->verticalScrollBar()->setValue(0);
-    if (description.error) std::rethrow_exception(description.error);
+    if (description->error) std::rethrow_exception(description->error);
 }
 
 void TForm4::SpeedButton1Click() { close(); }

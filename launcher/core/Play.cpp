@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "launcher/core/StartupReading.h"
 #include "launcher/core/Texts.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
@@ -37,15 +38,10 @@ std::optional<QString> PlayMovie(const TMovieDescriptor& d, platform::IShell& sh
         const auto absolute = std::filesystem::absolute(platform::ResolvePath(d.VideoFile), ec);
         if (!ec) record->moviePath = absolute.string();
     }
-    if (d.PlayerKind == 1) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.VideoFile, platform::OpenAs::Document,
-                                                OpenOptionsFor(options, kVideoMissingText))))
-            return Tr(kVideoMissingText);
-        NoteStarted(shell, record);
-    } else if (d.PlayerKind == 3) {
-        if (!ShellOpenSucceeded(shell.ShellOpen(d.PlayerPath, platform::OpenAs::Program,
-                                                OpenOptionsFor(options, kPlayerMissingText))))
-            return Tr(kPlayerMissingText);
+    if (const std::optional<PlayTarget> target = WhatPlayOpens(d)) {
+        if (!ShellOpenSucceeded(
+                shell.ShellOpen(target->storedPath, target->as, OpenOptionsFor(options, target->failureText))))
+            return Tr(target->failureText);
         NoteStarted(shell, record);
     }
     return std::nullopt;

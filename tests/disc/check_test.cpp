@@ -37,9 +37,8 @@ std::vector<Found> Problems(const RunResult& run) { return Findings(run, "proble
 std::vector<Found> Warnings(const RunResult& run) { return Findings(run, "warning"); }
 
 bool Has(const std::vector<Found>& found, const std::string& file, const std::string& contains) {
-    return std::any_of(found.begin(), found.end(), [&](const Found& p) {
-        return p.file == file && p.message.find(contains) != std::string::npos;
-    });
+    return std::any_of(found.begin(), found.end(),
+                       [&](const Found& p) { return p.file == file && p.message.find(contains) != std::string::npos; });
 }
 
 void Replace(std::vector<std::string>& lines, std::size_t line, const std::string& value) { lines[line - 1] = value; }
@@ -204,9 +203,9 @@ TEST(DiscCheck, CodecInstallerFindingsAreOnlyWarnings) {
 TEST(DiscCheck, NamesAMissingFileWhereTheFolderHasIt) {
     struct Case {
         const char* name;
-        std::string stored;    // line 2, the video
-        std::string onDisc;    // where the folder has it
-        std::string says;      // a part of the problem
+        std::string stored;  // line 2, the video
+        std::string onDisc;  // where the folder has it
+        std::string says;    // a part of the problem
     };
     const Case cases[] = {
         {"stored from the editor's start folder", "Filme\\Sommerreise\\video\\film.mp4", "video/film.mp4",

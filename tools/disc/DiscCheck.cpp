@@ -15,15 +15,14 @@
 #include <set>
 #include <utility>
 
-#include "descriptor/InOutError.h"
 #include "descriptor/MovieDescriptor.h"
 #include "descriptor/TextCodec.h"
-#include "descriptor/TextFile.h"
 #include "launcher/core/DescriptionText.h"
-#include "launcher/core/StartupPictures.h"
+#include "launcher/core/StartupReading.h"
 #include "launcher/core/Texts.h"
 #include "platform/Files.h"
 #include "platform/Pictures.h"
+#include "platform/Translations.h"
 #include "disc/DiscNames.h"
 #include "disc/DiscTree.h"
 
@@ -93,6 +92,30 @@ std::string Spelled(const std::string& stored) {
     return s;
 }
 
+// An error as the launcher's exception box words it; empty for none.
+std::string ErrorText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return platform::ErrorText(e).toStdString();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// An error's own text.
+std::string WhatText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 bool ExactlyThere(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -138,7 +161,8 @@ std::optional<Elsewhere> FindElsewhere(const DiscTree& tree, const std::string& 
             ++matched;
         if (matched == 0) continue;
         if (!best || matched > bestMatched ||
-            (matched == bestMatched && (parts.size() < bestParts || (parts.size() == bestParts && e.path < best->path)))) {
+            (matched == bestMatched &&
+             (parts.size() < bestParts || (parts.size() == bestParts && e.path < best->path)))) {
             best = &e;
             bestMatched = matched;
             bestParts = parts.size();
@@ -152,8 +176,8 @@ std::optional<Elsewhere> FindElsewhere(const DiscTree& tree, const std::string& 
         found.cause = IsAbsolute(stored) ? "stored with its full path on the author's machine"
                                          : "stored relative to the folder IniCreator was started in";
     else
-        found.cause = bestMatched == 1 ? "a file of that name in another folder"
-                                       : "the same last folders, in another folder";
+        found.cause =
+            bestMatched == 1 ? "a file of that name in another folder" : "the same last folders, in another folder";
     return found;
 }
 
@@ -181,8 +205,7 @@ public:
     bool Named(const NamedFile& n) {
         const std::string field = n.field;
         if (n.stored.empty()) {
-            if (!n.whenMissing.empty())
-                Add(kDescriptorFileName, field + " is empty: " + n.whenMissing, n.severity);
+            if (!n.whenMissing.empty()) Add(kDescriptorFileName, field + " is empty: " + n.whenMissing, n.severity);
             return false;
         }
         const bool exists = platform::FileExists(n.stored);
@@ -209,20 +232,30 @@ public:
         return true;
     }
 
-    void Picture(const char* field, const std::string& stored, QSize box, const std::string& whenMissing,
-                 const std::string& whenRejected) {
-        if (!Named({field, stored, whenMissing})) return;
-        QImage picture;
-        platform::DecodeWarnings warnings;
-        try {
-            platform::LoadPicture(stored, picture, box, &warnings);
-        } catch (const std::exception& e) {
-            Add(stored, std::string(field) + ": " + e.what() + ": " + whenRejected);
-            return;
-        }
+    // A picture the loader refused, with what the launcher then does.
+    void Rejected(const char* field, const std::string& stored, const std::exception_ptr& error,
+                  const std::string& whenRejected) {
+        Add(stored, std::string(field) + ": " + WhatText(error) + ": " + whenRejected);
+    }
+
+    void PartlyDecoded(const char* field, const std::string& stored, const platform::DecodeWarnings& warnings) {
         for (const std::string& w : warnings)
             Add(stored, std::string(field) + " decodes only partly (" + w +
                             "): the launcher shows it with the damaged part made up");
+    }
+
+    // A picture loaded now as the launcher's `load` loads it.
+    void Loaded(const char* field, const std::string& stored,
+                void (*load)(const std::string&, QImage&, platform::DecodeWarnings*), const std::string& whenRejected) {
+        QImage picture;
+        platform::DecodeWarnings warnings;
+        try {
+            load(stored, picture, &warnings);
+        } catch (...) {
+            Rejected(field, stored, std::current_exception(), whenRejected);
+            return;
+        }
+        PartlyDecoded(field, stored, warnings);
     }
 
 private:
@@ -250,21 +283,24 @@ private:
             if (folder) ++folders;
             if (!reported_.insert(prefix).second) continue;
             if (const std::string why = JolietNameProblem(name); !why.empty())
-                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
-                                ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
-                                "gets another name, and the launcher does not find it",
-                                severity);
+                Add(stored,
+                    std::string(field) + ": \"" + name + "\" " + why +
+                        ": read through Joliet (as Windows reads discs, or Linux without Rock Ridge) it "
+                        "gets another name, and the launcher does not find it",
+                    severity);
             if (const std::string why = Iso9660NameProblem(name, folder); !why.empty())
-                Add(stored, std::string(field) + ": \"" + name + "\" " + why +
-                                ": read as plain ISO 9660 it gets another name, and the launcher does not find it",
-                                severity);
+                Add(stored,
+                    std::string(field) + ": \"" + name + "\" " + why +
+                        ": read as plain ISO 9660 it gets another name, and the launcher does not find it",
+                    severity);
         }
         if (folders >= kIso9660MaxDepth && reported_.insert("depth:" + resolved).second)
-            Add(stored, std::string(field) + " lies " + std::to_string(folders) +
-                            " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
-                            ", so a system that reads the disc that way "
-                            "does not find it",
-                                severity);
+            Add(stored,
+                std::string(field) + " lies " + std::to_string(folders) +
+                    " folders deep: plain ISO 9660 holds at most " + std::to_string(kIso9660MaxDepth - 1) +
+                    ", so a system that reads the disc that way "
+                    "does not find it",
+                severity);
     }
 
     CheckReport& report_;
@@ -300,7 +336,7 @@ std::uint64_t DiscBytes(const std::string& dir) {
     return total;
 }
 
-CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
+CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes, std::size_t descriptionCapacity) {
     CheckReport report;
     report.dir = dir;
     // The same rules a build applies: what stops it, and what a reader sees
@@ -331,8 +367,27 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
         check.Add(dir, SizeText(report.bytes) + " is " + FitText(report.bytes) + ": it does not fit on the disc");
 
     const InFolder here(dir);
+    // The launcher's own start-up reading decides what the viewer sees; the
+    // verdicts below follow from it.
     TMovieDescriptor d;
-    if (!platform::FileExists(kDescriptorFileName)) {
+    platform::DecodeWarnings thumbnailWarnings;
+    const launcher::MainWindowStartup startup = launcher::ReadMainWindowStartup(d, &thumbnailWarnings);
+    platform::DecodeWarnings frontWarnings;
+    const launcher::CoversWindowStartup covers = launcher::ReadCoversWindowStartup(d, &frontWarnings);
+    LauncherStart& seen = report.launcher;
+    seen.descriptorFound = startup.descriptorFound;
+    seen.startError = ErrorText(startup.error);
+    seen.movieInfoButton = startup.infoEnabled;
+    seen.thumbnail = !startup.thumbnail.isNull();
+    seen.coversButton = startup.coversEnabled;
+    seen.title = startup.titleSet;
+    seen.codecCheck = startup.codecCheckRuns;
+    seen.frontCover = !covers.front.isNull();
+    seen.frontCoverButton = covers.frontEnabled;
+    seen.backCoverButton = covers.backEnabled;
+    seen.coversError = ErrorText(covers.error);
+
+    if (!startup.descriptorFound) {
         check.Add(kDescriptorFileName, "is missing: the launcher shows \"RvT.INI not found!\" and starts with no "
                                        "title, no thumbnail and the covers button disabled");
         return report;
@@ -341,40 +396,51 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
         check.Add(kDescriptorFileName, "is there only as \"" + platform::ResolvePath(kDescriptorFileName) +
                                            "\" (other letter case): the launcher finds it only by searching "
                                            "without regard to case");
-    int fieldsRead = 0;
-    try {
-        TextReader file = TextReader::OpenForReading(platform::ResolvePath(kDescriptorFileName));
-        LoadMovieDescriptor(d, file, [&](int n) { fieldsRead = n; });
-        file.Close();
-    } catch (const EInOutError& e) {
-        const std::string where = fieldsRead < int(kDescriptorLines.size())
-                                      ? std::string(" at ") + kDescriptorLines[std::size_t(fieldsRead)].name
-                                      : std::string();
+    if (startup.stoppedAt == launcher::StartupStop::Descriptor) {
+        const std::size_t at = std::size_t(startup.fieldsRead);
+        const std::string where = at < kDescriptorLines.size() ? std::string(" at ") + kDescriptorLines[at].name : "";
         check.Add(kDescriptorFileName,
-                  std::string(e.what()) + where +
+                  WhatText(startup.error) + where +
                       ": the launcher shows this error at start, keeps only the fields before it and skips the "
                       "rest of its start-up (no title, thumbnail or codec check)");
     }
 
-    using launcher::kCoverBounds;
-    using launcher::kThumbnailBounds;
-    const std::string shownWithError = "the launcher shows this error instead of the picture";
-    check.Picture("Thumbnail", d.Thumbnail, kThumbnailBounds.size(), "the main window shows no thumbnail",
-                  "the launcher shows this error at start and skips the rest of its start-up (the title stays "
-                  "\"Movie title\", no codec check)");
-    const bool coversNamed = !d.FrontCover.empty() || !d.BackCover.empty();
-    const bool anyCover = platform::FileExists(d.FrontCover) || platform::FileExists(d.BackCover);
-    const std::string coverMissing =
-        anyCover ? "the covers window shows no picture for it" : "the covers button is disabled";
-    check.Picture("FrontCover", d.FrontCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
-    check.Picture("BackCover", d.BackCover, kCoverBounds.size(), coversNamed ? coverMissing : "", shownWithError);
+    // The thumbnail as start-up loaded it; after a descriptor error start-up
+    // never got to it, so it is loaded as start-up would.
+    const std::string thumbnailRejected =
+        "the launcher shows this error at start and skips the rest of its start-up (the title stays "
+        "\"Movie title\", no codec check)";
+    if (check.Named({"Thumbnail", d.Thumbnail, "the main window shows no thumbnail"})) {
+        if (startup.stoppedAt == launcher::StartupStop::Thumbnail)
+            check.Rejected("Thumbnail", d.Thumbnail, startup.error, thumbnailRejected);
+        else if (startup.stoppedAt == launcher::StartupStop::None)
+            check.PartlyDecoded("Thumbnail", d.Thumbnail, thumbnailWarnings);
+        else
+            check.Loaded("Thumbnail", d.Thumbnail, launcher::LoadThumbnail, thumbnailRejected);
+    }
 
-    if (d.PlayerKind == 1)
-        check.Named({"VideoFile", d.VideoFile, std::string("Play shows \"") + launcher::kVideoMissingText + "\""});
-    else if (d.PlayerKind == 3)
-        check.Named({"PlayerPath", d.PlayerPath,
-                     std::string("Play shows \"") + launcher::kPlayerMissingText + "\"", true});
-    else if (fieldsRead > 7)
+    const bool coversNamed = !d.FrontCover.empty() || !d.BackCover.empty();
+    const std::string coverMissing =
+        startup.coversEnabled ? "the covers window shows no picture for it" : "the covers button is disabled";
+    const std::string shownWithError = "the launcher shows this error instead of the picture";
+    if (check.Named({"FrontCover", d.FrontCover, coversNamed ? coverMissing : ""})) {
+        if (covers.error)
+            check.Rejected("FrontCover", d.FrontCover, covers.error,
+                           shownWithError + (covers.backEnabled && !platform::FileExists(d.BackCover)
+                                                 ? " (and the Back cover button stays enabled)"
+                                                 : ""));
+        else
+            check.PartlyDecoded("FrontCover", d.FrontCover, frontWarnings);
+    }
+    // The back cover is loaded by its button, as the covers window loads it.
+    if (check.Named({"BackCover", d.BackCover, coversNamed ? coverMissing : ""}))
+        check.Loaded("BackCover", d.BackCover, launcher::LoadCover, shownWithError);
+
+    if (const std::optional<launcher::PlayTarget> play = launcher::WhatPlayOpens(d))
+        // A player program may be installed on the viewer's machine.
+        check.Named({play->field, play->storedPath, std::string("Play shows \"") + play->failureText + "\"",
+                     play->as == platform::OpenAs::Program});
+    else if (startup.fieldsRead > 7)
         check.Add(kDescriptorFileName, "PlayerKind is " + std::to_string(d.PlayerKind) +
                                            ": Play opens nothing (1 opens the video, 3 the other player)");
 
@@ -388,16 +454,16 @@ CheckReport CheckDisc(const std::string& dir, std::uint64_t runtimeBytes) {
                      (editorDefault ? " (this is the editor's default, left unchanged)" : ""),
                  false, Severity::Warning});
 
-    if (d.InfoDisabled != 1 && !d.DescriptionFile.empty() &&
+    // The movie information window, which its button opens unless disabled.
+    if (startup.infoEnabled && !d.DescriptionFile.empty() &&
         check.Named({"DescriptionFile", d.DescriptionFile, "the movie information window shows no description"})) {
-        const launcher::DescriptionText description = launcher::ReadDescription(d.DescriptionFile);
-        if (description.error) {
-            try {
-                std::rethrow_exception(description.error);
-            } catch (const std::exception& e) {
-                check.Add(d.DescriptionFile, std::string("DescriptionFile: ") + e.what() +
-                                                 ": the movie information window shows the text only up to there");
-            }
+        const std::optional<launcher::DescriptionText> description =
+            launcher::ReadMovieDescription(d, descriptionCapacity);
+        seen.description = description && !description->text.isEmpty();
+        if (description && description->error) {
+            seen.descriptionError = ErrorText(description->error);
+            check.Add(d.DescriptionFile, "DescriptionFile: " + WhatText(description->error) +
+                                             ": the movie information window shows the text only up to there");
         }
     }
     return report;
@@ -412,8 +478,8 @@ std::string ReportText(const CheckReport& report) {
     };
     out += report.dir + ": " + count(report.problems.size(), "problem") +
            (report.warnings.empty() ? "" : ", " + count(report.warnings.size(), "warning")) + "; " +
-           SizeText(report.bytes) +
-           (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " + FitText(report.bytes) + "\n";
+           SizeText(report.bytes) + (report.runtimeOnDisc ? "" : " with the launcher's runtime") + ", " +
+           FitText(report.bytes) + "\n";
     return out;
 }
 
@@ -426,8 +492,25 @@ std::string ReportJson(const CheckReport& report) {
     for (const Problem& p : report.warnings)
         warnings.append(
             QJsonObject{{"file", QString::fromStdString(p.file)}, {"warning", QString::fromStdString(p.message)}});
+    const LauncherStart& seen = report.launcher;
+    const QJsonObject launcher{
+        {"descriptorFound", seen.descriptorFound},
+        {"startError", QString::fromStdString(seen.startError)},
+        {"movieInfoButton", seen.movieInfoButton},
+        {"thumbnail", seen.thumbnail},
+        {"coversButton", seen.coversButton},
+        {"title", seen.title},
+        {"codecCheck", seen.codecCheck},
+        {"frontCover", seen.frontCover},
+        {"frontCoverButton", seen.frontCoverButton},
+        {"backCoverButton", seen.backCoverButton},
+        {"coversError", QString::fromStdString(seen.coversError)},
+        {"description", seen.description},
+        {"descriptionError", QString::fromStdString(seen.descriptionError)},
+    };
     const QJsonObject root{
         {"dir", QString::fromStdString(DecodeForDisplay(report.dir))},
+        {"launcher", launcher},
         {"problems", problems},
         {"warnings", warnings},
         {"bytes", double(report.bytes)},

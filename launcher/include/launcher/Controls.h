@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
-#include <string>
 
 #include "platform/Colours.h"
 
@@ -34,9 +33,6 @@ class TImage : public QWidget {
 public:
     TImage(QWidget* parent, const QRect& bounds, bool stretch);
 
-    // Loads a descriptor path through the platform's picture loader. On an
-    // error the picture shown before stays, and the error passes on.
-    void LoadFromFile(const std::string& storedPath);
     // `sharper`, when given, is the same picture drawn at a whole multiple of
     // its size; it is drawn instead on screens with that many device pixels
     // per pixel (devicePixelRatio() tells its scale).

@@ -1,6 +1,7 @@
 #pragma once
 // The covers window: the front or the back cover, one at a time.
 #include <QWidget>
+#include <string>
 
 #include "descriptor/MovieDescriptor.h"
 
@@ -34,6 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A click's load of a cover: only when the file is there at the moment.
+    void ShowCover(const std::string& storedPath);
+
     const TMovieDescriptor& movieDescriptor_;
 };
 
